@@ -1,0 +1,23 @@
+# Shared settings for every target of the project.
+
+set(DV_ROOT ${CMAKE_SOURCE_DIR})
+set(DV_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+
+# dv_library(NAME SOURCES... [DEPS ...]): one library per source folder.
+function(dv_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${DV_ROOT})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    dv_warnings(${name})
+endfunction()
+
+function(dv_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(DV_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()

@@ -1,0 +1,109 @@
+// Manager singletons that live on a scene object.
+//
+// `Immortal<T>` is the base of the game's managers (T is the manager class itself). The one
+// instance is the first registered: found in the loaded scene, or made on first use of
+// `instance()` on a new object named after the class. Its object survives scene loads, and a
+// copy that arrives with a scene loaded again destroys itself at once, leaving the first in charge.
+//
+// Subclasses do their set-up in `Init`, after the base call, and must stop when the base call
+// has just destroyed them as a duplicate:
+//
+//     void UIMgr::Init() {
+//         Immortal<UIMgr>::Init();
+//         if (!IsAlive()) return;   // a duplicate: the first UIMgr stays in charge
+//         ...
+//     }
+//
+// (The memory of a destroyed component is kept until the end of the frame, so asking IsAlive()
+// right after is safe.)
+#pragma once
+
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+
+namespace dv_detail {
+// Per-class registration state. It belongs to one engine: a new engine (a new test) starts over.
+template <class T> struct ImmortalState {
+    dv::Ref<T> instance;
+    bool canCreate = true;
+    uint64_t generation = 0;
+
+    static ImmortalState& Get() {
+        static ImmortalState state;
+        if (state.generation != dv::Engine::Generation()) {
+            state.instance = nullptr;
+            state.canCreate = true;
+            state.generation = dv::Engine::Generation();
+        }
+        return state;
+    }
+};
+} // namespace dv_detail
+
+template <class T = void> class Immortal : public dv::Component {
+public:
+    // The registered manager, found in the scene or made when none exists. Null while the
+    // application quits and no manager exists yet.
+    static T* instance();
+
+    // Registration. The first manager of the class registers itself and its object survives scene
+    // loads; a later one destroys its own object at once.
+    virtual void Init();
+
+    // The creation handler.
+    void Awake() override { Init(); }
+    void OnApplicationQuit() override { dv_detail::ImmortalState<T>::Get().canCreate = false; }
+
+    // Whether `instance()` may still make a new manager of this class.
+    static bool CanCreate() { return dv_detail::ImmortalState<T>::Get().canCreate; }
+
+    int InstanceID = 0;
+
+protected:
+    dv::Ref<dv::GameObject> cachedGameObject;
+    dv::Ref<dv::Transform> cachedTransform;
+};
+
+template <class T> T* Immortal<T>::instance() {
+    auto& state = dv_detail::ImmortalState<T>::Get();
+    if (T* existing = state.instance.Get()) {
+        return existing;
+    }
+    T* found = dv::Engine::Get().FindObjectOfType<T>();
+    state.instance = found;
+    if (found != nullptr) {
+        // Already registered by the lookup above, so only the subclass's own set-up runs again.
+        found->Init();
+        return state.instance.Get();
+    }
+    if (!state.canCreate || dv::Application::IsQuitting()) {
+        return nullptr;
+    }
+    dv::GameObject* go = dv::GameObject::Create(dv::Object::TypeNameOf(typeid(T)));
+    T* created = go->AddComponent<T>();
+    state.instance = created;
+    return state.instance.Get();
+}
+
+template <class T> void Immortal<T>::Init() {
+    auto& state = dv_detail::ImmortalState<T>::Get();
+    if (!state.instance) {
+        cachedGameObject = &gameObject();
+        cachedTransform = &transform();
+        InstanceID = GetInstanceID();
+        state.instance = static_cast<T*>(this);
+        gameObject().MarkSurvivesLoads();
+    } else if (state.instance.Get() != this) {
+        dv::DestroyImmediate(&gameObject());
+    }
+}
+
+// The plain `Immortal` component (written `Immortal<>`; scene data names it "Immortal"): makes
+// an object that needs no code of its own survive scene loads, unless an earlier copy of it
+// already does, in which case the new copy destroys itself.
+template <> class Immortal<void> : public dv::Component {
+public:
+    void Awake() override { SetImmortal(); }
+    void SetImmortal();
+};

@@ -1,0 +1,226 @@
+#include "platform/assets/Resources.h"
+
+#include "platform/assets/Template.h"
+#include "platform/core/Log.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#ifndef DV_DEFAULT_RESOURCES_DIR
+#define DV_DEFAULT_RESOURCES_DIR "resources"
+#endif
+
+namespace dv {
+
+const char* ResourceKindName(ResourceKind kind) {
+    switch (kind) {
+    case ResourceKind::Template:
+        return "template";
+    case ResourceKind::Text:
+        return "text";
+    case ResourceKind::Scene:
+        return "scene";
+    case ResourceKind::AudioClip:
+        return "audio clip";
+    case ResourceKind::Texture:
+        return "texture";
+    case ResourceKind::Model:
+        return "model";
+    case ResourceKind::Font:
+        return "font";
+    case ResourceKind::Binary:
+        return "binary";
+    }
+    return "?";
+}
+
+Resource::Resource(std::string path, ResourceKind kind) : m_path(std::move(path)), m_kind(kind) {
+    size_t slash = m_path.rfind('/');
+    m_name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+}
+
+namespace Resources {
+
+namespace {
+
+struct LoaderEntry {
+    ResourceKind kind;
+    Loader loader;
+};
+
+struct Database {
+    std::mutex mutex; // the scene loader reads files from a background thread
+    std::filesystem::path root;
+    bool scanned = false;
+    std::unordered_map<std::string, std::filesystem::path> index; // path without extension -> file
+    std::unordered_map<std::string, std::unique_ptr<Resource>> cache;
+    std::map<std::string, LoaderEntry> loaders; // by extension
+
+    Database() {
+        const char* env = std::getenv("DUSKVALE_RESOURCES");
+        root = (env != nullptr && *env != '\0') ? std::filesystem::path(env) : std::filesystem::path(DV_DEFAULT_RESOURCES_DIR);
+        auto text = [](const std::filesystem::path& file, const std::string& path) -> std::unique_ptr<Resource> {
+            auto bytes = ReadFile(file);
+            if (!bytes) {
+                Log::Error("resource " + path + ": cannot read " + file.string());
+                return nullptr;
+            }
+            return std::make_unique<TextAsset>(path, std::move(*bytes));
+        };
+        loaders[".json"] = {ResourceKind::Text, text};
+        loaders[".txt"] = {ResourceKind::Text, text};
+        loaders[".prefab"] = {ResourceKind::Template, [](const std::filesystem::path& file, const std::string& path) {
+                                  return Template::LoadFile(file, path);
+                              }};
+        loaders[".scene"] = {ResourceKind::Scene, [](const std::filesystem::path& file, const std::string& path) {
+                                 return Template::LoadFile(file, path, ResourceKind::Scene);
+                             }};
+        auto binary = [](ResourceKind kind) {
+            return [kind](const std::filesystem::path& file, const std::string& path) -> std::unique_ptr<Resource> {
+                auto bytes = ReadFile(file);
+                if (!bytes) {
+                    Log::Error("resource " + path + ": cannot read " + file.string());
+                    return nullptr;
+                }
+                return std::make_unique<BinaryAsset>(path, kind, std::move(*bytes));
+            };
+        };
+        for (const char* ext : {".ogg", ".wav"}) {
+            loaders[ext] = {ResourceKind::AudioClip, binary(ResourceKind::AudioClip)};
+        }
+        for (const char* ext : {".png", ".jpg"}) {
+            loaders[ext] = {ResourceKind::Texture, binary(ResourceKind::Texture)};
+        }
+        for (const char* ext : {".gltf", ".glb"}) {
+            loaders[ext] = {ResourceKind::Model, binary(ResourceKind::Model)};
+        }
+        for (const char* ext : {".ttf", ".otf"}) {
+            loaders[ext] = {ResourceKind::Font, binary(ResourceKind::Font)};
+        }
+        for (const char* ext : {".bin", ".navmesh"}) {
+            loaders[ext] = {ResourceKind::Binary, binary(ResourceKind::Binary)};
+        }
+    }
+
+    // Files whose extension has no loader (licence texts, READMEs) are not resources.
+    void Scan() {
+        scanned = true;
+        index.clear();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(root, ec)) {
+            Log::Error("resource folder " + root.string() + " does not exist");
+            return;
+        }
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file()) {
+                continue;
+            }
+            const std::filesystem::path& file = it->path();
+            std::string ext = file.extension().string();
+            if (loaders.find(ext) == loaders.end()) {
+                continue;
+            }
+            std::filesystem::path relative = std::filesystem::relative(file, root, ec);
+            relative.replace_extension();
+            std::string key = relative.generic_string();
+            auto [at, added] = index.emplace(key, file);
+            if (!added) {
+                Log::Error("resources " + at->second.string() + " and " + file.string() + " share the path " + key +
+                           "; keeping the first");
+            }
+        }
+    }
+};
+
+Database& Db() {
+    static Database db;
+    return db;
+}
+
+} // namespace
+
+const std::filesystem::path& Root() { return Db().root; }
+
+void SetRoot(std::filesystem::path root) {
+    std::lock_guard lock(Db().mutex);
+    Db().root = std::move(root);
+    Db().scanned = false;
+    Db().cache.clear();
+}
+
+void Reset() {
+    std::lock_guard lock(Db().mutex);
+    Db().scanned = false;
+    Db().cache.clear();
+}
+
+std::optional<std::filesystem::path> FileFor(std::string_view path) {
+    std::lock_guard lock(Db().mutex);
+    Database& db = Db();
+    if (!db.scanned) {
+        db.Scan();
+    }
+    auto it = db.index.find(std::string(path));
+    if (it == db.index.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+bool Exists(std::string_view path) { return FileFor(path).has_value(); }
+
+Resource* Load(std::string_view path) {
+    std::unique_lock lock(Db().mutex);
+    Database& db = Db();
+    if (!db.scanned) {
+        db.Scan();
+    }
+    std::string key(path);
+    if (auto cached = db.cache.find(key); cached != db.cache.end()) {
+        return cached->second.get();
+    }
+    auto file = db.index.find(key);
+    if (file == db.index.end()) {
+        return nullptr;
+    }
+    auto loader = db.loaders.find(file->second.extension().string());
+    if (loader == db.loaders.end()) {
+        return nullptr;
+    }
+    Loader load = loader->second.loader;
+    std::filesystem::path filePath = file->second;
+    lock.unlock(); // a template's loader may load other resources
+    std::unique_ptr<Resource> resource = load(filePath, key);
+    lock.lock();
+    if (resource == nullptr) {
+        return nullptr;
+    }
+    auto [at, added] = db.cache.emplace(key, std::move(resource));
+    (void)added;
+    return at->second.get();
+}
+
+void RegisterLoader(std::string extension, ResourceKind kind, Loader loader) {
+    std::lock_guard lock(Db().mutex);
+    Db().loaders[std::move(extension)] = {kind, std::move(loader)};
+    Db().scanned = false;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+} // namespace Resources
+
+} // namespace dv

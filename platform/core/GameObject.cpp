@@ -1,0 +1,145 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+
+namespace dv {
+
+GameObject::GameObject(std::string name) : m_name(std::move(name)), m_transform(*this) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name) {
+    GameObject* go = Engine::Get().AdoptObject(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
+    go->m_activeInHierarchy = go->m_activeSelf;
+    return go;
+}
+
+GameObject* GameObject::CreateDormant(std::string name) {
+    GameObject* go = Engine::Get().AdoptObject(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
+    go->m_dormant = true;
+    return go;
+}
+
+void GameObject::Awaken() {
+    if (!IsAlive()) {
+        return;
+    }
+    // Clear the dormant mark on the whole tree first, so that hooks running below see a tree
+    // whose every object is already a normal member of the scene.
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        go->m_dormant = false;
+        for (Transform* child : go->m_transform.Children()) {
+            stack.push_back(&child->gameObject());
+        }
+    }
+    RefreshActiveInHierarchy();
+}
+
+std::string GameObject::ToString() const { return m_name + " (GameObject)"; }
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::Warning("layer " + std::to_string(layer) + " is out of range 0-31", this);
+        return;
+    }
+    m_layer = layer;
+}
+
+void GameObject::SetActive(bool active) {
+    if (!IsAlive() || m_activeSelf == active) {
+        return;
+    }
+    m_activeSelf = active;
+    RefreshActiveInHierarchy();
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = m_transform.Parent();
+    bool parentActive = parent == nullptr || parent->gameObject().m_activeInHierarchy;
+    bool now = !m_dormant && !m_destroying && m_activeSelf && parentActive;
+    if (now == m_activeInHierarchy) {
+        return;
+    }
+    m_activeInHierarchy = now;
+    Engine& engine = Engine::Get();
+    Ref<GameObject> self(this);
+    // Index loop: a hook may add components (they run their own hooks when added) or destroy
+    // others (their slots become empty).
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        Component* c = m_components[i].get();
+        if (c == nullptr || c->m_destroyed) {
+            continue;
+        }
+        if (now) {
+            engine.ActivateComponent(*c);
+        } else {
+            engine.DeactivateComponent(*c, true);
+        }
+        if (!self) {
+            return;
+        }
+        if (m_activeInHierarchy != now) {
+            return; // a hook flipped the state again; that call has done the rest
+        }
+    }
+    std::vector<Ref<GameObject>> children;
+    children.reserve(m_transform.Children().size());
+    for (Transform* child : m_transform.Children()) {
+        children.emplace_back(&child->gameObject());
+    }
+    for (auto& child : children) {
+        if (child && child->m_transform.Parent() == &m_transform) {
+            child->RefreshActiveInHierarchy();
+        }
+        if (!self) {
+            return;
+        }
+    }
+}
+
+void GameObject::MarkSurvivesLoads() {
+    if (!IsAlive()) {
+        return;
+    }
+    Transform* root = m_transform.Root();
+    root->gameObject().m_survivesLoads = true;
+}
+
+bool GameObject::SurvivesLoads() const {
+    const Transform* t = &m_transform;
+    while (t->Parent() != nullptr) {
+        t = t->Parent();
+    }
+    return t->gameObject().m_survivesLoads;
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    if (!IsAlive() || m_destroying || component == nullptr) {
+        return nullptr;
+    }
+    Component* raw = component.get();
+    raw->m_gameObject = this;
+    m_components.push_back(std::move(component));
+    if (m_activeInHierarchy) {
+        Engine::Get().ActivateComponent(*raw);
+        if (!raw->IsAlive()) {
+            return nullptr;
+        }
+    }
+    return raw;
+}
+
+void GameObject::CompactComponents() {
+    m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
+    m_componentsDirty = false;
+}
+
+GameObject* GameObject::Find(std::string_view name) { return Engine::Get().Find(name); }
+
+} // namespace dv

@@ -1,0 +1,232 @@
+#include "platform/core/Transform.h"
+
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+
+namespace dv {
+
+const std::string& Transform::Name() const { return m_gameObject->Name(); }
+
+std::string Transform::ToString() const { return m_gameObject->Name() + " (Transform)"; }
+
+// ---- hierarchy ---------------------------------------------------------------------------------
+
+void Transform::DetachFromParent() {
+    if (m_parent != nullptr) {
+        auto& siblings = m_parent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        m_parent = nullptr;
+    }
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (!IsAlive() || parent == m_parent) {
+        return;
+    }
+    if (parent != nullptr && (!parent->IsAlive() || parent == this || parent->IsChildOf(*this))) {
+        return; // would make a cycle
+    }
+    Vector3 worldPosition = Position();
+    Quaternion worldRotation = Rotation();
+    Vector3 worldScale = LossyScale();
+    bool survived = m_gameObject->SurvivesLoads();
+
+    DetachFromParent();
+    if (parent != nullptr) {
+        m_parent = parent;
+        parent->m_children.push_back(this);
+    } else {
+        // A tree taken out of its parent stays where the parent was: among the objects that
+        // survive scene loads, or in the scene.
+        m_gameObject->m_survivesLoads = survived;
+    }
+    if (worldPositionStays) {
+        if (m_parent != nullptr) {
+            m_localPosition = m_parent->InverseTransformPoint(worldPosition);
+            m_localRotation = Quaternion::Inverse(m_parent->Rotation()) * worldRotation;
+            Vector3 parentScale = m_parent->LossyScale();
+            auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
+            m_localScale = Vector3(safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                                   safeDiv(worldScale.z, parentScale.z));
+        } else {
+            m_localPosition = worldPosition;
+            m_localRotation = worldRotation;
+            m_localScale = worldScale;
+        }
+    }
+    ++m_version;
+    m_gameObject->RefreshActiveInHierarchy();
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= ChildCount()) {
+        return nullptr;
+    }
+    return m_children[static_cast<size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.empty()) {
+            continue;
+        }
+        const Transform* next = nullptr;
+        for (Transform* child : current->m_children) {
+            if (child->Name() == part) {
+                next = child;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return nullptr;
+        }
+        current = next;
+    }
+    return const_cast<Transform*>(current);
+}
+
+Transform* Transform::Root() {
+    Transform* t = this;
+    while (t->m_parent != nullptr) {
+        t = t->m_parent;
+    }
+    return t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->m_parent) {
+        if (t == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (m_parent == nullptr) {
+        return 0;
+    }
+    auto& siblings = m_parent->m_children;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (m_parent == nullptr) {
+        return;
+    }
+    auto& siblings = m_parent->m_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(m_parent ? m_parent->m_children.size() : 0)); }
+
+// ---- pose --------------------------------------------------------------------------------------
+
+void Transform::SetLocalPosition(const Vector3& position) {
+    m_localPosition = position;
+    ++m_version;
+}
+
+void Transform::SetLocalRotation(const Quaternion& rotation) {
+    m_localRotation = rotation;
+    ++m_version;
+}
+
+void Transform::SetLocalScale(const Vector3& scale) {
+    m_localScale = scale;
+    ++m_version;
+}
+
+Vector3 Transform::LocalEulerAngles() const { return m_localRotation.eulerAngles(); }
+
+void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+
+Matrix4x4 Transform::LocalToWorldMatrix() const {
+    Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    return m_parent != nullptr ? m_parent->LocalToWorldMatrix() * local : local;
+}
+
+Matrix4x4 Transform::WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+
+Vector3 Transform::Position() const {
+    if (m_parent == nullptr) {
+        return m_localPosition;
+    }
+    return m_parent->TransformPoint(m_localPosition);
+}
+
+void Transform::SetPosition(const Vector3& position) {
+    m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(position) : position;
+    ++m_version;
+}
+
+Quaternion Transform::Rotation() const {
+    Quaternion q = m_localRotation;
+    for (const Transform* t = m_parent; t != nullptr; t = t->m_parent) {
+        q = t->m_localRotation * q;
+    }
+    return q;
+}
+
+void Transform::SetRotation(const Quaternion& rotation) {
+    m_localRotation = m_parent != nullptr ? Quaternion::Inverse(m_parent->Rotation()) * rotation : rotation;
+    ++m_version;
+}
+
+Vector3 Transform::EulerAngles() const { return Rotation().eulerAngles(); }
+
+void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
+
+void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+Vector3 Transform::LossyScale() const {
+    Vector3 s = m_localScale;
+    for (const Transform* t = m_parent; t != nullptr; t = t->m_parent) {
+        s = Vector3(s.x * t->m_localScale.x, s.y * t->m_localScale.y, s.z * t->m_localScale.z);
+    }
+    return s;
+}
+
+Vector3 Transform::Forward() const { return Rotation() * Vector3::forward; }
+Vector3 Transform::Right() const { return Rotation() * Vector3::right; }
+Vector3 Transform::Up() const { return Rotation() * Vector3::up; }
+
+void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
+    Vector3 direction = target - Position();
+    if (direction.SqrMagnitude() < 1e-12f) {
+        return;
+    }
+    SetRotation(Quaternion::LookRotation(direction, worldUp));
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    Vector3 scaled(local.x * m_localScale.x, local.y * m_localScale.y, local.z * m_localScale.z);
+    Vector3 p = m_localRotation * scaled + m_localPosition;
+    return m_parent != nullptr ? m_parent->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    Vector3 p = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
+    Vector3 unrotated = Quaternion::Inverse(m_localRotation) * (p - m_localPosition);
+    auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+    return Vector3(safeDiv(unrotated.x, m_localScale.x), safeDiv(unrotated.y, m_localScale.y),
+                   safeDiv(unrotated.z, m_localScale.z));
+}
+
+Vector3 Transform::TransformDirection(const Vector3& local) const { return Rotation() * local; }
+
+Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
+    return Quaternion::Inverse(Rotation()) * world;
+}
+
+} // namespace dv

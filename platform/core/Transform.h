@@ -1,0 +1,96 @@
+// Position, rotation and scale of a game object, and its place in the hierarchy.
+//
+// Local values are stored; world values are computed through the parent chain on request.
+// Conventions: y up, left-handed, +z forward, +x right; Euler angles in degrees.
+#pragma once
+
+#include "platform/core/Matrix4x4.h"
+#include "platform/core/Object.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+
+#include <string_view>
+#include <vector>
+
+namespace dv {
+
+class GameObject;
+
+class Transform final : public Object {
+public:
+    explicit Transform(GameObject& owner) : m_gameObject(&owner) {}
+
+    GameObject& gameObject() const { return *m_gameObject; }
+    const std::string& Name() const override;
+    std::string ToString() const override;
+
+    // Hierarchy
+    Transform* Parent() const { return m_parent; }
+    // Re-parents this transform (nullptr makes it a root). With `worldPositionStays` the world
+    // pose is kept and the local values change; without it the local values are kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& Children() const { return m_children; }
+    // Finds a descendant by a path of names separated by '/' ("A/B/C"), searching inactive
+    // objects too. The first child with a matching name is taken at each step.
+    Transform* Find(std::string_view path) const;
+    Transform* Root();
+    bool IsChildOf(const Transform& ancestor) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+
+    // Local pose
+    const Vector3& LocalPosition() const { return m_localPosition; }
+    void SetLocalPosition(const Vector3& position);
+    const Quaternion& LocalRotation() const { return m_localRotation; }
+    void SetLocalRotation(const Quaternion& rotation);
+    const Vector3& LocalScale() const { return m_localScale; }
+    void SetLocalScale(const Vector3& scale);
+    Vector3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& degrees);
+
+    // World pose
+    Vector3 Position() const;
+    void SetPosition(const Vector3& position);
+    Quaternion Rotation() const;
+    void SetRotation(const Quaternion& rotation);
+    Vector3 EulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
+    Vector3 LossyScale() const;
+
+    Vector3 Forward() const;
+    Vector3 Right() const;
+    Vector3 Up() const;
+    // Turns the transform so that its forward axis points at `target`.
+    void LookAt(const Vector3& target, const Vector3& worldUp = Vector3(0, 1, 0));
+    void Translate(const Vector3& delta) { SetPosition(Position() + delta); }
+
+    Matrix4x4 LocalToWorldMatrix() const;
+    Matrix4x4 WorldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const;
+    Vector3 InverseTransformDirection(const Vector3& world) const;
+
+    // Incremented on every change of the local pose of this transform (not of its parents).
+    // World systems compare it to notice positions written by game code.
+    uint32_t Version() const { return m_version; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void DetachFromParent();
+
+    GameObject* m_gameObject;
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    Vector3 m_localPosition{0, 0, 0};
+    Quaternion m_localRotation{0, 0, 0, 1};
+    Vector3 m_localScale{1, 1, 1};
+    uint32_t m_version = 0;
+};
+
+} // namespace dv
