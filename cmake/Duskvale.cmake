@@ -9,6 +9,13 @@ find_package(nlohmann_json 3.10 REQUIRED)
 # dv_library(NAME SOURCES... [DEPS ...]): one library per source folder.
 function(dv_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        # A folder whose first sources have not landed yet still gives a target to link.
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${DV_ROOT})
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+        return()
+    endif()
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${DV_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
