@@ -43,8 +43,9 @@ public:
 
     static TManager* instance() {
         if (!Slot()) {
+            // The table is not cleared here: entries added before the first instance() call
+            // belong to the class, not to the instance, and must survive its creation.
             Slot().reset(new TManager());
-            hashTable().clear();
             Slot()->OnCreated();
         }
         return Slot().get();
@@ -55,6 +56,10 @@ public:
     static std::unordered_map<int, std::shared_ptr<TBase>>& hashTable() {
         static std::unordered_map<int, std::shared_ptr<TBase>> table;
         return table;
+    }
+
+    static void setHashTable(std::unordered_map<int, std::shared_ptr<TBase>> table) {
+        hashTable() = std::move(table);
     }
 
     // Fails, leaving the table unchanged, when the key is already present.

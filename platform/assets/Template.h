@@ -31,6 +31,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dv {
@@ -45,10 +46,13 @@ public:
     // The name a copy's root is given before "(Clone)".
     std::string RootName() const;
 
+    // True on the first call only: problems met while copying are reported on the first copy,
+    // since pools copy the same template hundreds of times.
+    bool TakeFirstReport() const { return !std::exchange(m_reported, true); }
+
 private:
-    friend class TreeBuilder;
     Json m_root;
-    bool m_warned = false; // unknown component types are reported once per template
+    mutable bool m_reported = false;
 };
 
 // Builds dormant object trees from nodes. Used by copies and by the scene loader.
@@ -58,14 +62,19 @@ public:
 
     // Builds a dormant tree for `node`; `defaultName` names the root when the node has no name.
     GameObject* Build(const Json& node, const std::string& defaultName);
+    // Scene mode: references written in inline nodes start at a scene root ("Root/Child");
+    // otherwise they start at the root of the tree being built.
+    void SetSceneMode(bool sceneMode) { m_sceneMode = sceneMode; }
     // Resolves every reference met so far. `sceneRoots` serves paths written at scene level.
     void ResolveReferences(const std::vector<GameObject*>& sceneRoots = {});
     // Objects outside the built trees, for copies of live objects.
     void SetExternal(const std::unordered_map<int64_t, Ref<Object>>* external) { m_external = external; }
     // Type names met that the registry does not know, in the order met.
     const std::vector<std::string>& UnknownTypes() const { return m_unknownTypes; }
-    // Logs one warning per unknown type.
-    void ReportUnknownTypes() const;
+    // Other problems met (fields that do not fit, references that lead nowhere), one line each.
+    const std::vector<std::string>& Problems() const { return m_problems; }
+    // Logs one warning per unknown type and one per problem.
+    void ReportProblems() const;
 
 private:
     GameObject* BuildNode(const Json& node, const std::string& defaultName, GameObject* base);
@@ -83,6 +92,8 @@ private:
     std::vector<Pending> m_pending;
     std::vector<std::string> m_unknownTypes;
     std::set<std::string> m_unknownSeen;
+    std::vector<std::string> m_problems;
+    bool m_sceneMode = false;
     const std::unordered_map<int64_t, Ref<Object>>* m_external = nullptr;
     int m_depth = 0;
 };

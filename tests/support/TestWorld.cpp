@@ -1,5 +1,6 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/assets/ProjectSettings.h"
 #include "platform/core/Application.h"
 #include "platform/core/Input.h"
 
@@ -40,6 +41,9 @@ TestWorld::TestWorld(TestWorldOptions options) {
     config.fixedStep = options.frameTime;
     m_engine = std::make_unique<dv::Engine>(config);
     m_input = std::make_unique<dv::ScriptedInput>(*m_engine);
+    // Layer names are program-wide project data: load them once for the whole test program.
+    static const bool projectSettingsLoaded = dv::ProjectSettings::Load();
+    (void)projectSettingsLoaded;
 }
 
 TestWorld::~TestWorld() {
