@@ -162,7 +162,11 @@ void PollPending() {
         return;
     }
     PendingLoad& front = state.pending.front();
-    if (front.parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    // In fixed-step mode a run must repeat exactly, so the scene may not arrive on whichever
+    // frame the reader thread happens to finish: a load activates at the end of the frame in
+    // which it was asked for, waiting for the reader if need be.
+    bool repeatable = Engine::Get().clock().FixedStep().has_value();
+    if (!repeatable && front.parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         return;
     }
     PendingLoad load = std::move(front);

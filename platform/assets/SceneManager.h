@@ -9,7 +9,8 @@
 //
 // Loading replaces the loaded scene ("single mode"): every root object that does not survive
 // scene loads is destroyed. An asynchronous load reads and parses the file on a background
-// thread; the objects are made on the main thread at the end of a frame, in this order:
+// thread; the objects are made on the main thread at the end of a frame (in fixed-step mode,
+// always the frame in which the load was asked for, so that runs repeat), in this order:
 //   1. the old scene's objects are destroyed,
 //   2. activation listeners run (the world layer loads the navigation mesh and static geometry),
 //   3. the whole object tree is built, references resolved (paths at scene level start with a

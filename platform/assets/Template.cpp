@@ -249,13 +249,14 @@ void TreeBuilder::AddComponents(GameObject& go, const Json& list, GameObject* ba
                 continue;
             }
             for (auto& pending : ctx.PendingReferences()) {
-                m_pending.push_back({std::move(pending.value), std::move(pending.assign), base, where + "." + key});
+                m_pending.push_back({std::move(pending.value), std::move(pending.assign), base, &go, where + "." + key});
             }
         }
     }
 }
 
-Object* TreeBuilder::ResolvePath(const std::string& path, GameObject* base, const std::vector<GameObject*>& sceneRoots) const {
+Object* TreeBuilder::ResolvePath(const std::string& path, GameObject* base, GameObject* owner,
+                                 const std::vector<GameObject*>& sceneRoots) const {
     std::vector<std::string_view> segments;
     std::string_view rest = path;
     while (!rest.empty()) {
@@ -265,7 +266,9 @@ Object* TreeBuilder::ResolvePath(const std::string& path, GameObject* base, cons
     }
     GameObject* current = base;
     size_t i = 0;
-    if (current == nullptr) {
+    if (!segments.empty() && (segments[0] == "." || segments[0] == "..")) {
+        current = owner;
+    } else if (current == nullptr) {
         // A scene-level path: the first segment names (or indexes) a root object of the scene.
         if (segments.empty()) {
             return nullptr;
@@ -301,7 +304,7 @@ void TreeBuilder::ResolveReferences(const std::vector<GameObject*>& sceneRoots) 
     for (Pending& pending : m_pending) {
         Object* target = nullptr;
         if (auto ref = pending.value.find("ref"); ref != pending.value.end() && ref->is_string()) {
-            target = ResolvePath(ref->get<std::string>(), pending.base, sceneRoots);
+            target = ResolvePath(ref->get<std::string>(), pending.base, pending.owner, sceneRoots);
             if (target == nullptr) {
                 m_problems.push_back(pending.where + ": reference \"" + ref->get<std::string>() + "\" leads to no object");
             }

@@ -14,8 +14,9 @@
 //   }                                   then override its root (components and children append)
 //
 // References between objects are {"ref": "path"}: names separated by '/', "#i" for the i-th
-// child, "" for the root of the template the reference is written in, ".." for a parent. In a
-// scene the first name is that of a root object.
+// child, ".." for a parent. A path starts at the root of the template it is written in ("" is
+// that root; in a scene the first name is that of a root object), except that a path whose
+// first segment is "." or ".." starts at the object that carries the component.
 //
 // Copying builds the whole tree first — objects, components, fields, resolved references — and
 // only then runs the creation hooks (GameObject::Awaken). The copy's root is named after the
@@ -80,12 +81,14 @@ private:
     GameObject* BuildNode(const Json& node, const std::string& defaultName, GameObject* base);
     void ApplyNode(GameObject& go, const Json& node, GameObject* base);
     void AddComponents(GameObject& go, const Json& list, GameObject* base);
-    Object* ResolvePath(const std::string& path, GameObject* base, const std::vector<GameObject*>& sceneRoots) const;
+    Object* ResolvePath(const std::string& path, GameObject* base, GameObject* owner,
+                        const std::vector<GameObject*>& sceneRoots) const;
 
     struct Pending {
         Json value;
         ReadContext::Assign assign;
         GameObject* base;
+        GameObject* owner; // the object whose component holds the reference
         std::string where;
     };
     std::string m_source;

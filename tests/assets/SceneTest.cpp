@@ -1,0 +1,169 @@
+#include "platform/assets/ComponentRegistry.h"
+#include "platform/assets/SceneManager.h"
+#include "platform/core/Engine.h"
+#include "tests/support/ResourceFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+class SceneProbe : public dv::Component {
+public:
+    std::string Tag;
+    dv::Ref<dv::GameObject> Partner;
+    void Awake() override {
+        if (g_trace != nullptr) {
+            g_trace->push_back("Awake " + Tag + " in " + dv::Engine::Get().ActiveSceneName() +
+                               (Partner ? " partner " + Partner->Name() : ""));
+        }
+    }
+    void OnSceneLoaded(const std::string& sceneName) override {
+        if (g_trace != nullptr) {
+            g_trace->push_back("OnSceneLoaded " + Tag + " " + sceneName);
+        }
+    }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    SceneTest() {
+        dv::ComponentRegistry::Register<SceneProbe>("SceneProbe")
+            .Field("Tag", &SceneProbe::Tag)
+            .Field("Partner", &SceneProbe::Partner);
+        g_trace = &trace;
+        res.Write("Scenes/Alpha.scene", R"({
+          "name": "Alpha", "navMesh": "Nav/Alpha",
+          "objects": [
+            {"name": "Spawner", "children": [{"name": "Road"}],
+             "components": [{"type": "SceneProbe", "Tag": "spawner", "Partner": {"ref": "Camera/Proxy"}}]},
+            {"name": "Camera", "children": [{"name": "Proxy"}]},
+            {"name": "Future", "components": [{"type": "NotYetWritten"}, {"type": "AlsoMissing"},
+                                              {"type": "NotYetWritten"}, {"type": "SceneProbe", "Tag": "future"}]}
+          ]
+        })");
+        res.Write("Scenes/Beta.scene", R"({"objects": [{"name": "BetaThing",
+          "components": [{"type": "SceneProbe", "Tag": "beta"}]}]})");
+        res.Write("Scenes/Broken.scene", R"({"objects": [ )");
+    }
+    ~SceneTest() override { g_trace = nullptr; }
+
+    dvtest::TestWorld world;
+    dvtest::ResourceFolder res;
+    std::vector<std::string> trace;
+};
+
+TEST_F(SceneTest, AnAsynchronousLoadReplacesTheSceneAtTheEndOfAFrame) {
+    dv::GameObject* survivor = dv::GameObject::Create("Survivor");
+    survivor->MarkSurvivesLoads();
+    dv::Ref<dv::GameObject> doomed(dv::GameObject::Create("Doomed"));
+
+    std::vector<std::string> infos;
+    dv::SceneManager::AddActivationListener([&](const dv::SceneInfo& info) {
+        infos.push_back(info.name + " " + info.navMesh);
+        trace.push_back("activation " + info.name);
+    });
+    bool doneWhenListened = false;
+    std::shared_ptr<dv::SceneLoadOperation> op;
+    dv::SceneManager::AddSceneLoadedListener([&](const std::string& name) {
+        doneWhenListened = op && op->IsDone();
+        trace.push_back("listener " + name);
+    });
+
+    op = dv::SceneManager::LoadSceneAsync("Alpha");
+    ASSERT_NE(op, nullptr);
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_TRUE(dv::SceneManager::IsLoading());
+    ASSERT_TRUE(world.StepUntil([&] { return op->IsDone(); }, 600));
+    EXPECT_TRUE(op->Succeeded());
+    EXPECT_FALSE(dv::SceneManager::IsLoading());
+    EXPECT_EQ(dv::SceneManager::ActiveSceneName(), "Alpha");
+
+    EXPECT_TRUE(survivor->IsAlive());
+    EXPECT_FALSE(doomed);
+    EXPECT_NE(dv::GameObject::Find("Spawner"), nullptr);
+    EXPECT_NE(dv::GameObject::Find("Road"), nullptr);
+
+    std::vector<std::string> expected = {
+        "activation Alpha",
+        "Awake spawner in Alpha partner Proxy",
+        "Awake future in Alpha",
+        "OnSceneLoaded spawner Alpha",
+        "OnSceneLoaded future Alpha",
+        "listener Alpha",
+    };
+    EXPECT_EQ(trace, expected);
+    EXPECT_TRUE(doneWhenListened);
+    EXPECT_EQ(infos, std::vector<std::string>{"Alpha Nav/Alpha"});
+
+    // Types that no code registers are skipped with one warning each; the rest is built.
+    EXPECT_EQ(world.log().CountContaining(dv::LogLevel::Warning, "unknown component type NotYetWritten"), 1)
+        << world.log().Dump();
+    EXPECT_EQ(world.log().CountContaining(dv::LogLevel::Warning, "unknown component type AlsoMissing"), 1);
+    EXPECT_NE(dv::GameObject::Find("Future")->GetComponent<SceneProbe>(), nullptr);
+}
+
+TEST_F(SceneTest, LoadsAskedForDuringALoadRunInOrder) {
+    auto first = dv::SceneManager::LoadSceneAsync("Alpha");
+    auto second = dv::SceneManager::LoadSceneAsync("Beta");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(world.StepUntil([&] { return second->IsDone(); }, 600));
+    EXPECT_TRUE(first->IsDone());
+    EXPECT_EQ(dv::SceneManager::ActiveSceneName(), "Beta") << "a scene without a name is named after its file";
+    EXPECT_EQ(dv::GameObject::Find("Spawner"), nullptr);
+    EXPECT_NE(dv::GameObject::Find("BetaThing"), nullptr);
+}
+
+TEST_F(SceneTest, ARoutineWaitsForTheLoadAndTheLoadedSceneIsNotLoadedTwice) {
+    struct Loader : dv::Component {};
+    dv::GameObject* host = dv::GameObject::Create("Host");
+    host->MarkSurvivesLoads();
+    auto* loader = host->AddComponent<Loader>();
+    bool resumed = false;
+    std::string sceneAtResume;
+    loader->StartRoutine([](bool& resumed, std::string& scene) -> dv::Routine {
+        auto op = dv::SceneManager::LoadSceneAsync("Beta");
+        co_await op;
+        resumed = true;
+        scene = dv::SceneManager::ActiveSceneName();
+    }(resumed, sceneAtResume));
+    ASSERT_TRUE(world.StepUntil([&] { return resumed; }, 600));
+    EXPECT_EQ(sceneAtResume, "Beta");
+    EXPECT_TRUE(host->IsAlive());
+}
+
+TEST_F(SceneTest, MissingAndBrokenScenesLeaveTheLoadedSceneAsItIs) {
+    ASSERT_TRUE(dv::SceneManager::LoadScene("Beta"));
+    EXPECT_EQ(dv::SceneManager::LoadSceneAsync("Nowhere"), nullptr);
+    EXPECT_FALSE(dv::SceneManager::LoadScene("Nowhere"));
+    EXPECT_GE(world.log().CountContaining(dv::LogLevel::Error, "scene Nowhere not found"), 2) << world.log().Dump();
+
+    auto op = dv::SceneManager::LoadSceneAsync("Broken");
+    ASSERT_NE(op, nullptr);
+    ASSERT_TRUE(world.StepUntil([&] { return op->IsDone(); }, 600));
+    EXPECT_FALSE(op->Succeeded());
+    EXPECT_EQ(dv::SceneManager::ActiveSceneName(), "Beta");
+    EXPECT_NE(dv::GameObject::Find("BetaThing"), nullptr);
+    EXPECT_GE(world.log().CountContaining(dv::LogLevel::Error, "scene Broken"), 1);
+
+    // A template is not a scene, even when it sits under Scenes/.
+    res.Write("Scenes/NotAScene.prefab", R"({"name": "x"})");
+    EXPECT_EQ(dv::SceneManager::LoadSceneAsync("NotAScene"), nullptr);
+}
+
+TEST_F(SceneTest, TheBackgroundPriorityIsKeptAndGivenToTheOperation) {
+    dv::SceneManager::SetBackgroundLoadingPriority(dv::ThreadPriority::Low);
+    auto op = dv::SceneManager::LoadSceneAsync("Beta");
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(dv::SceneManager::BackgroundLoadingPriority(), dv::ThreadPriority::Low);
+    EXPECT_EQ(op->Priority(), static_cast<int>(dv::ThreadPriority::Low));
+    ASSERT_TRUE(world.StepUntil([&] { return op->IsDone(); }, 600));
+    dv::SceneManager::SetBackgroundLoadingPriority(dv::ThreadPriority::Normal);
+}
+
+} // namespace
