@@ -1,5 +1,6 @@
 #include "app/duskvale/Launcher.h"
 
+#include "foundation/FoundationComponents.h"
 #include "platform/assets/ProjectSettings.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/core/Application.h"
@@ -17,7 +18,7 @@ volatile std::sig_atomic_t g_stopSignal = 0;
 void OnStopSignal(int) { g_stopSignal = 1; }
 } // namespace
 
-void RegisterAllComponents() {}
+void RegisterAllComponents() { RegisterFoundationComponents(); }
 
 int Run(const LaunchOptions& options) {
     dv::Log::SetConsoleEnabled(true);
