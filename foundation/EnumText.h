@@ -1,13 +1,13 @@
 // How an enumeration value reads in a log line.
 //
 // By default a value prints as its number ("2"). An enumeration that wants its names in the log
-// specialises `EnumText` next to its declaration:
+// gives `EnumText` a version of its own next to its declaration:
 //
 //     template <> struct EnumText<_STATE> {
 //         static std::string Get(_STATE value) { return value == _STATE::START ? "START" : "GAME"; }
 //     };
 //
-// The specialisation must be visible wherever the value is printed (the state machine's warnings
+// That version must be visible wherever the value is printed (the state machine's warnings
 // and errors), so keep it in the header that declares the enumeration.
 #pragma once
 
@@ -24,4 +24,6 @@ template <class E> struct EnumText {
     }
 };
 
-template <class E> std::string ToEnumText(E value) { return EnumText<E>::Get(value); }
+template <class E> std::string ToEnumText(E value) {
+    return EnumText<E>::Get(value);
+}

@@ -136,7 +136,8 @@ BasicEventCallback<Args...> MakeEventCallback(O* obj, void (C::*method)(Args...)
     return BasicEventCallback<Args...>(obj, method, name);
 }
 template <class O, class C, class... Args>
-BasicEventCallback<Args...> MakeEventCallback(O* obj, void (C::*method)(Args...) const, std::string_view name) {
+BasicEventCallback<Args...> MakeEventCallback(O* obj, void (C::*method)(Args...) const,
+                                              std::string_view name) {
     return BasicEventCallback<Args...>(obj, method, name);
 }
 

@@ -13,7 +13,8 @@ template <class Callback> bool Usable(const std::string& eventName, const Callba
     return true;
 }
 
-template <class Table, class Callback> void RemoveLast(Table& table, const std::string& eventName, const Callback& callback) {
+template <class Table, class Callback>
+void RemoveLast(Table& table, const std::string& eventName, const Callback& callback) {
     auto it = table.find(eventName);
     if (it == table.end() || it->second.empty()) {
         return;
@@ -37,7 +38,8 @@ void RegisterOnce(Table& table, const std::string& eventName, const Callback& ca
     table[eventName].push_back(callback);
 }
 
-template <class Table, class... Args> void Trigger(const Table& table, const std::string& eventName, const Args&... args) {
+template <class Table, class... Args>
+void Trigger(const Table& table, const std::string& eventName, const Args&... args) {
     auto it = table.find(eventName);
     if (it == table.end() || it->second.empty()) {
         return;
@@ -85,7 +87,9 @@ void EventListner::RemoveEvent(const std::string& eventName, const EventCallback
     RemoveLast(EventMap2_, eventName, callback);
 }
 
-void EventListner::TriggerEvent(const std::string& eventName) { Trigger(EventMap_, eventName); }
+void EventListner::TriggerEvent(const std::string& eventName) {
+    Trigger(EventMap_, eventName);
+}
 
 void EventListner::TriggerEvent(const std::string& eventName, const std::any& obj) {
     Trigger(EventMap1_, eventName, obj);
@@ -95,8 +99,16 @@ void EventListner::TriggerEvent(const std::string& eventName, const std::any& ob
     Trigger(EventMap2_, eventName, obj1, obj2);
 }
 
-void EventListner::Reset() { EventMap_.clear(); }
+void EventListner::Reset() {
+    EventMap_.clear();
+}
 
-size_t EventListner::CountListners(const std::string& eventName) const { return Count(EventMap_, eventName); }
-size_t EventListner::CountListners1(const std::string& eventName) const { return Count(EventMap1_, eventName); }
-size_t EventListner::CountListners2(const std::string& eventName) const { return Count(EventMap2_, eventName); }
+size_t EventListner::CountListners(const std::string& eventName) const {
+    return Count(EventMap_, eventName);
+}
+size_t EventListner::CountListners1(const std::string& eventName) const {
+    return Count(EventMap1_, eventName);
+}
+size_t EventListner::CountListners2(const std::string& eventName) const {
+    return Count(EventMap2_, eventName);
+}

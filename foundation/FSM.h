@@ -36,8 +36,8 @@
 #include <type_traits>
 #include <vector>
 
-// The failure text of a declaration whose key is taken. Kept in the wording the original tools
-// printed for a duplicate key, so the log reads the same to the people who know it.
+// The failure text of a declaration whose key is taken, in the log lines of RegistEvent and
+// AddState. Fixed wording: tests and log readers match it.
 inline constexpr const char* kDuplicateKeyFailure = "An item with the same key has already been added.";
 
 template <class EVENT, class STATE, class PARENT> class FSM : public IEventHandler {
@@ -59,7 +59,9 @@ public:
         StateMap.clear();
     }
 
-    // A key that is already present is refused with an error; the state is then not initialised.
+    // A key that is already present is refused with the error
+    // "ArgumentException: An item with the same key has already been added. Key: {state}" and the
+    // state is then not initialised.
     void AddState(STATE _state, State* _stateinterface) {
         if (StateMap.find(_state) != StateMap.end()) {
             dv::Log::Error("ArgumentException: " + std::string(kDuplicateKeyFailure) +
@@ -77,8 +79,8 @@ public:
     void RegistEvent(STATE _state, EVENT _event, STATE _targetstate) {
         auto& events = TransitionMap[_state];
         if (!events.emplace(_event, _targetstate).second) {
-            dv::Log::Error("FiniteStateMap Add Error : " + ToEnumText(_event) + "\nException : " +
-                           kDuplicateKeyFailure);
+            dv::Log::Error("FiniteStateMap Add Error : " + ToEnumText(_event) +
+                           "\nException : " + kDuplicateKeyFailure);
             dv::Log::BreakIntoDebugger("FiniteStateMap Add Error");
         }
     }

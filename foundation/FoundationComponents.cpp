@@ -6,5 +6,6 @@
 
 void RegisterFoundationComponents() {
     dv::ComponentRegistry::Register<Immortal<>>("Immortal");
-    dv::ComponentRegistry::Register<EventService>("EventService").Field("DebugMode", &EventService::DebugMode);
+    dv::ComponentRegistry::Register<EventService>("EventService")
+        .Field("DebugMode", &EventService::DebugMode);
 }

@@ -3,9 +3,13 @@
 const std::string ResourceMgr::UIRootPath = "UI/";
 const std::string ResourceMgr::SoundPath = "Sound/";
 
-dv::Resource* ResourceMgr::Load(std::string_view path) { return dv::Resources::Load(path); }
+dv::Resource* ResourceMgr::Load(std::string_view path) {
+    return dv::Resources::Load(path);
+}
 
-dv::Resource* ResourceMgr::LoadUI(std::string_view path) { return Load(UIRootPath + std::string(path)); }
+dv::Resource* ResourceMgr::LoadUI(std::string_view path) {
+    return Load(UIRootPath + std::string(path));
+}
 
 dv::Resource* ResourceMgr::LoadSound(std::string_view path) {
     dv::Resource* resource = Load(SoundPath + std::string(path));
