@@ -1,5 +1,6 @@
 #include "app/duskvale/Launcher.h"
 
+#include "data/DataComponents.h"
 #include "foundation/FoundationComponents.h"
 #include "platform/assets/ProjectSettings.h"
 #include "platform/assets/SceneManager.h"
@@ -18,7 +19,10 @@ volatile std::sig_atomic_t g_stopSignal = 0;
 void OnStopSignal(int) { g_stopSignal = 1; }
 } // namespace
 
-void RegisterAllComponents() { RegisterFoundationComponents(); }
+void RegisterAllComponents() {
+    RegisterFoundationComponents();
+    RegisterDataComponents();
+}
 
 int Run(const LaunchOptions& options) {
     dv::Log::SetConsoleEnabled(true);

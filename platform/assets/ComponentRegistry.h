@@ -20,7 +20,9 @@
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,6 +134,9 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> &
                 }
                 return false; // negative
             } else {
+                if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+                    return false;
+                }
                 auto v = j.get<int64_t>();
                 if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
                     (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
@@ -142,12 +147,15 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> &
             }
         }
         if (j.is_number_float()) {
+            // Range first: converting a double that does not fit is undefined behaviour.
             double d = j.get<double>();
-            T v = static_cast<T>(d);
-            if (static_cast<double>(v) != d) {
+            // max() + 1 is a power of two, exact as a double, so the upper test is exact too.
+            constexpr double kLow = static_cast<double>(std::numeric_limits<T>::min());
+            constexpr double kAboveHigh = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
+            if (!(d >= kLow && d < kAboveHigh) || d != std::trunc(d)) {
                 return false;
             }
-            out = v;
+            out = static_cast<T>(d);
             return true;
         }
         return false;
