@@ -14,7 +14,9 @@ Engine* g_engine = nullptr;
 uint64_t g_generation = 0;
 } // namespace
 
-uint64_t Engine::Generation() { return g_generation; }
+uint64_t Engine::Generation() {
+    return g_generation;
+}
 
 Engine::Engine(EngineConfig config) {
     if (g_engine != nullptr) {
@@ -56,7 +58,9 @@ Engine& Engine::Get() {
     return *g_engine;
 }
 
-Engine* Engine::TryGet() { return g_engine; }
+Engine* Engine::TryGet() {
+    return g_engine;
+}
 
 // ---- the frame ---------------------------------------------------------------------------------
 
@@ -102,23 +106,51 @@ void Engine::RunFrames(int count) {
 
 int Engine::AddStage(FrameStage stage, std::string name, std::function<void()> callback) {
     int id = m_nextStageId++;
-    m_stages[static_cast<size_t>(stage)].push_back({id, std::move(name), std::move(callback)});
+    m_stages[static_cast<size_t>(stage)].push_back(
+        std::make_unique<StageEntry>(StageEntry{id, std::move(name), std::move(callback)}));
     return id;
 }
 
 void Engine::RemoveStage(int id) {
+    if (id <= 0) {
+        return;
+    }
     for (auto& list : m_stages) {
-        list.erase(std::remove_if(list.begin(), list.end(), [id](const StageEntry& e) { return e.id == id; }),
-                   list.end());
+        for (auto& entry : list) {
+            if (entry && entry->id == id) {
+                if (m_runningStages > 0) {
+                    // The callback may be the one running now: keep its storage until the sweep.
+                    entry->id = 0;
+                    m_stageSweepPending = true;
+                } else {
+                    entry.reset();
+                }
+            }
+        }
+        if (m_runningStages == 0) {
+            std::erase(list, nullptr);
+        }
     }
 }
 
 void Engine::RunStage(FrameStage stage) {
     auto& list = m_stages[static_cast<size_t>(stage)];
-    for (size_t i = 0; i < list.size(); ++i) {
-        // Copy: a callback may add or remove stages.
-        auto callback = list[i].callback;
-        callback();
+    // Callbacks added by a callback wait for the next run; removed ones are marked, not erased,
+    // so the indices of those still to run stay valid.
+    const size_t count = list.size();
+    ++m_runningStages;
+    for (size_t i = 0; i < count; ++i) {
+        StageEntry* entry = list[i].get();
+        if (entry != nullptr && entry->id != 0 && entry->callback) {
+            entry->callback();
+        }
+    }
+    --m_runningStages;
+    if (m_runningStages == 0 && m_stageSweepPending) {
+        m_stageSweepPending = false;
+        for (auto& each : m_stages) {
+            std::erase_if(each, [](const std::unique_ptr<StageEntry>& e) { return !e || e->id == 0; });
+        }
     }
 }
 
@@ -149,7 +181,8 @@ void Engine::RunUpdates() {
         }
     }
     if (m_updateListDirty) {
-        m_updateList.erase(std::remove(m_updateList.begin(), m_updateList.end(), nullptr), m_updateList.end());
+        m_updateList.erase(std::remove(m_updateList.begin(), m_updateList.end(), nullptr),
+                           m_updateList.end());
         for (size_t i = 0; i < m_updateList.size(); ++i) {
             m_updateList[i]->m_updateSlot = static_cast<int>(i);
         }
@@ -397,7 +430,8 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& visit) const 
 }
 
 size_t Engine::ObjectCount() const {
-    return static_cast<size_t>(std::count_if(m_objects.begin(), m_objects.end(), [](const auto& go) { return go != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(m_objects.begin(), m_objects.end(), [](const auto& go) { return go != nullptr; }));
 }
 
 size_t Engine::ComponentCount() const {
@@ -479,6 +513,8 @@ void Engine::NotifyQuit() {
     }
 }
 
-void Engine::AddQuitHandler(std::function<void()> handler) { m_quitHandlers.push_back(std::move(handler)); }
+void Engine::AddQuitHandler(std::function<void()> handler) {
+    m_quitHandlers.push_back(std::move(handler));
+}
 
 } // namespace dv

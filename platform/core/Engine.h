@@ -36,8 +36,8 @@ enum class FrameStage : uint8_t {
 };
 
 struct EngineConfig {
-    uint64_t seed = 0;                 // 0 picks a seed from the clock
-    std::optional<double> fixedStep;   // seconds per frame; unset measures the wall clock
+    uint64_t seed = 0;               // 0 picks a seed from the clock
+    std::optional<double> fixedStep; // seconds per frame; unset measures the wall clock
 };
 
 class Engine {
@@ -70,7 +70,9 @@ public:
     void Frame();
     void RunFrames(int count);
 
-    // Stage callbacks run in the order they were added. The id removes it again.
+    // Stage callbacks run in the order they were added. The id removes it again. A callback
+    // may add or remove stages while its stage runs: one removed then does not run again (nor is
+    // any other skipped), one added runs from the next time its stage comes round.
     int AddStage(FrameStage stage, std::string name, std::function<void()> callback);
     void RemoveStage(int id);
 
@@ -152,7 +154,7 @@ private:
     std::vector<Ref<Component>> LiveComponentsOfActiveObjects() const;
 
     struct StageEntry {
-        int id;
+        int id; // 0 once removed while its stage was running; swept after the stage
         std::string name;
         std::function<void()> callback;
     };
@@ -160,8 +162,11 @@ private:
     Clock m_clock;
     InputState m_input;
     RoutineScheduler m_routines;
-    std::vector<StageEntry> m_stages[static_cast<size_t>(FrameStage::Count)];
+    // Entries are held by pointer so a callback stays put while the list grows under it.
+    std::vector<std::unique_ptr<StageEntry>> m_stages[static_cast<size_t>(FrameStage::Count)];
     int m_nextStageId = 1;
+    int m_runningStages = 0; // stages being run now (a callback may run a frame's stage itself)
+    bool m_stageSweepPending = false;
 
     std::vector<std::unique_ptr<GameObject>> m_objects; // creation order; empty slots compacted
     std::vector<Component*> m_updateList;
@@ -170,7 +175,7 @@ private:
     bool m_lateUpdateListDirty = false;
     std::vector<Ref<Component>> m_startQueue;
     std::vector<Ref<Object>> m_destroyQueue;
-    std::vector<std::unique_ptr<GameObject>> m_deadObjects;   // released at the end of the frame
+    std::vector<std::unique_ptr<GameObject>> m_deadObjects; // released at the end of the frame
     std::vector<std::unique_ptr<Component>> m_deadComponents;
     bool m_objectsDirty = false;
     std::vector<std::function<void()>> m_quitHandlers;
@@ -182,10 +187,20 @@ private:
 };
 
 // Shorthands for game code.
-inline void Destroy(Object* object) { Engine::Get().Destroy(object); }
-template <class T> void Destroy(const Ref<T>& object) { Engine::Get().Destroy(object.Get()); }
-inline void DestroyImmediate(Object* object) { Engine::Get().DestroyImmediate(object); }
-template <class T> void DestroyImmediate(const Ref<T>& object) { Engine::Get().DestroyImmediate(object.Get()); }
-template <class T> T* FindObjectOfType() { return Engine::Get().FindObjectOfType<T>(); }
+inline void Destroy(Object* object) {
+    Engine::Get().Destroy(object);
+}
+template <class T> void Destroy(const Ref<T>& object) {
+    Engine::Get().Destroy(object.Get());
+}
+inline void DestroyImmediate(Object* object) {
+    Engine::Get().DestroyImmediate(object);
+}
+template <class T> void DestroyImmediate(const Ref<T>& object) {
+    Engine::Get().DestroyImmediate(object.Get());
+}
+template <class T> T* FindObjectOfType() {
+    return Engine::Get().FindObjectOfType<T>();
+}
 
 } // namespace dv

@@ -41,7 +41,9 @@ void GameObject::Awaken() {
     RefreshActiveInHierarchy();
 }
 
-std::string GameObject::ToString() const { return m_name + " (GameObject)"; }
+std::string GameObject::ToString() const {
+    return m_name + " (GameObject)";
+}
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
@@ -59,46 +61,52 @@ void GameObject::SetActive(bool active) {
     RefreshActiveInHierarchy();
 }
 
-void GameObject::RefreshActiveInHierarchy() {
+bool GameObject::ComputeActiveInHierarchy() const {
     const Transform* parent = m_transform.Parent();
     bool parentActive = parent == nullptr || parent->gameObject().m_activeInHierarchy;
-    bool now = !m_dormant && !m_destroying && m_activeSelf && parentActive;
+    return !m_dormant && !m_destroying && m_activeSelf && parentActive;
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    const bool now = ComputeActiveInHierarchy();
     if (now == m_activeInHierarchy) {
         return;
     }
-    m_activeInHierarchy = now;
+    // First the new state of the whole subtree, then the hooks, parents before children. So a
+    // parent's Awake or OnEnable already sees its children active (it may look them up), just as
+    // every field and reference of a new tree is in place before the first creation hook.
+    std::vector<Ref<GameObject>> changed;
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (go->ComputeActiveInHierarchy() != now || go->m_activeInHierarchy == now) {
+            continue; // held back by its own flags, or already there: its subtree is unaffected
+        }
+        go->m_activeInHierarchy = now;
+        changed.emplace_back(go);
+        const auto& children = go->m_transform.Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            stack.push_back(&(*it)->gameObject());
+        }
+    }
+
     Engine& engine = Engine::Get();
-    Ref<GameObject> self(this);
-    // Index loop: a hook may add components (they run their own hooks when added) or destroy
-    // others (their slots become empty).
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        Component* c = m_components[i].get();
-        if (c == nullptr || c->m_destroyed) {
-            continue;
-        }
-        if (now) {
-            engine.ActivateComponent(*c);
-        } else {
-            engine.DeactivateComponent(*c, true);
-        }
-        if (!self) {
-            return;
-        }
-        if (m_activeInHierarchy != now) {
-            return; // a hook flipped the state again; that call has done the rest
-        }
-    }
-    std::vector<Ref<GameObject>> children;
-    children.reserve(m_transform.Children().size());
-    for (Transform* child : m_transform.Children()) {
-        children.emplace_back(&child->gameObject());
-    }
-    for (auto& child : children) {
-        if (child && child->m_transform.Parent() == &m_transform) {
-            child->RefreshActiveInHierarchy();
-        }
-        if (!self) {
-            return;
+    for (Ref<GameObject>& ref : changed) {
+        // Index loop: a hook may add components (they run their own hooks when added) or destroy
+        // others (their slots become empty).
+        for (size_t i = 0; ref && ref->m_activeInHierarchy == now && i < ref->m_components.size(); ++i) {
+            Component* c = ref->m_components[i].get();
+            if (c == nullptr || c->m_destroyed) {
+                continue;
+            }
+            // A hook that flipped an object back has done the rest of that object's work in its
+            // own call; the loop condition stops here for it.
+            if (now) {
+                engine.ActivateComponent(*c);
+            } else {
+                engine.DeactivateComponent(*c, true);
+            }
         }
     }
 }
@@ -140,6 +148,8 @@ void GameObject::CompactComponents() {
     m_componentsDirty = false;
 }
 
-GameObject* GameObject::Find(std::string_view name) { return Engine::Get().Find(name); }
+GameObject* GameObject::Find(std::string_view name) {
+    return Engine::Get().Find(name);
+}
 
 } // namespace dv

@@ -98,7 +98,8 @@ public:
         }
         return nullptr;
     }
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !m_activeInHierarchy) {
             return;
         }
@@ -128,6 +129,7 @@ private:
     friend class Component;
     explicit GameObject(std::string name);
 
+    bool ComputeActiveInHierarchy() const;
     void RefreshActiveInHierarchy();
     void CompactComponents();
 

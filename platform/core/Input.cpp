@@ -25,11 +25,9 @@ void InputState::PushKey(Key key, bool down) {
 void InputState::ReleaseAll() {
     m_pending.clear();
     m_deferred.clear();
-    for (Touch& t : m_touches) {
-        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) {
-            m_pending.push_back({EventKind::Cancel, t.fingerId, t.position, Key::Count});
-        }
-    }
+    // The fingers are gone by the next frame, not merely cancelled: when the game comes back no
+    // drag may carry on from before the focus was lost. Keys are released with their edge.
+    m_dropTouches = true;
     for (size_t k = 0; k < m_keys.size(); ++k) {
         if (m_keys[k]) {
             m_pending.push_back({EventKind::KeyUp, 0, Vector2(), static_cast<Key>(k)});
@@ -48,6 +46,10 @@ Touch* InputState::FindTouch(int fingerId) {
 
 void InputState::BeginFrame() {
     m_previousKeys = m_keys;
+    if (m_dropTouches) {
+        m_touches.clear();
+        m_dropTouches = false;
+    }
     // Touches that ended last frame are gone; the others are stationary until an event moves them.
     m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(),
                                    [](const Touch& t) {
@@ -59,18 +61,51 @@ void InputState::BeginFrame() {
         t.deltaPosition = Vector2();
     }
 
-    std::vector<Event> events;
-    events.swap(m_deferred);
-    events.insert(events.end(), m_pending.begin(), m_pending.end());
+    m_frameEvents.clear();
+    m_frameEvents.insert(m_frameEvents.end(), m_deferred.begin(), m_deferred.end());
+    m_frameEvents.insert(m_frameEvents.end(), m_pending.begin(), m_pending.end());
+    m_deferred.clear();
     m_pending.clear();
+    m_deferredFingers.clear();
+    std::array<bool, static_cast<size_t>(Key::Count)> keyDeferred{};
 
-    for (const Event& e : events) {
+    auto deferTouch = [this](const Event& e) {
+        m_deferred.push_back(e);
+        if (std::find(m_deferredFingers.begin(), m_deferredFingers.end(), e.fingerId) ==
+            m_deferredFingers.end()) {
+            m_deferredFingers.push_back(e.fingerId);
+        }
+    };
+
+    for (const Event& e : m_frameEvents) {
+        const bool isKey = e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp;
+        if (isKey) {
+            if (Index(e.key) >= m_keys.size()) {
+                continue;
+            }
+            if (keyDeferred[Index(e.key)]) {
+                m_deferred.push_back(e);
+                continue;
+            }
+        } else if (std::find(m_deferredFingers.begin(), m_deferredFingers.end(), e.fingerId) !=
+                   m_deferredFingers.end()) {
+            m_deferred.push_back(e); // keep the finger's events in order behind the deferred one
+            continue;
+        }
+
         switch (e.kind) {
         case EventKind::KeyDown:
             m_keys[Index(e.key)] = true;
             break;
         case EventKind::KeyUp:
-            m_keys[Index(e.key)] = false;
+            if (m_keys[Index(e.key)] && !m_previousKeys[Index(e.key)]) {
+                // Pressed and released between two frames: the press is seen this frame, the
+                // release on the next, as for a tap.
+                keyDeferred[Index(e.key)] = true;
+                m_deferred.push_back(e);
+            } else {
+                m_keys[Index(e.key)] = false;
+            }
             break;
         case EventKind::Down: {
             Touch* existing = FindTouch(e.fingerId);
@@ -80,6 +115,10 @@ void InputState::BeginFrame() {
                 t.position = e.position;
                 t.phase = TouchPhase::Began;
                 m_touches.push_back(t);
+            } else if (existing->phase == TouchPhase::Ended || existing->phase == TouchPhase::Canceled) {
+                // The finger lifted and came down again between two frames: this frame reports
+                // the end, the next one the new touch.
+                deferTouch(e);
             }
             break;
         }
@@ -97,13 +136,13 @@ void InputState::BeginFrame() {
         case EventKind::Up:
         case EventKind::Cancel: {
             Touch* t = FindTouch(e.fingerId);
-            if (t == nullptr) {
+            if (t == nullptr || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) {
                 break;
             }
             if (t->phase == TouchPhase::Began) {
                 // A tap that began and ended between two frames is still seen as a touch for
                 // one frame; its end is reported on the next.
-                m_deferred.push_back(e);
+                deferTouch(e);
                 break;
             }
             if (e.kind == EventKind::Up) {
@@ -120,11 +159,21 @@ void InputState::BeginFrame() {
 }
 
 namespace Input {
-int TouchCount() { return Engine::Get().input().TouchCount(); }
-const Touch& GetTouch(int index) { return Engine::Get().input().GetTouch(index); }
-bool GetKey(Key key) { return Engine::Get().input().GetKey(key); }
-bool GetKeyDown(Key key) { return Engine::Get().input().GetKeyDown(key); }
-InputState& State() { return Engine::Get().input(); }
+int TouchCount() {
+    return Engine::Get().input().TouchCount();
+}
+const Touch& GetTouch(int index) {
+    return Engine::Get().input().GetTouch(index);
+}
+bool GetKey(Key key) {
+    return Engine::Get().input().GetKey(key);
+}
+bool GetKeyDown(Key key) {
+    return Engine::Get().input().GetKeyDown(key);
+}
+InputState& State() {
+    return Engine::Get().input();
+}
 } // namespace Input
 
 namespace Screen {
@@ -132,8 +181,12 @@ namespace {
 int g_width = 540;
 int g_height = 960;
 } // namespace
-int Width() { return g_width; }
-int Height() { return g_height; }
+int Width() {
+    return g_width;
+}
+int Height() {
+    return g_height;
+}
 void SetSize(int width, int height) {
     g_width = width > 0 ? width : 1;
     g_height = height > 0 ? height : 1;

@@ -33,7 +33,8 @@ public:
     void PushTouchUp(int fingerId, Vector2 position);
     void PushTouchCancel(int fingerId);
     void PushKey(Key key, bool down);
-    // Drops every touch and held key (focus lost, application paused).
+    // Drops every touch and releases every held key (focus lost, application paused): from the
+    // next frame on no touch is reported and the keys read as released.
     void ReleaseAll();
 
     // Called by the frame loop first thing each frame.
@@ -59,7 +60,13 @@ private:
     Touch* FindTouch(int fingerId);
 
     std::vector<Event> m_pending;
-    std::vector<Event> m_deferred; // releases of touches that began this frame: seen next frame
+    // Events that would hide an earlier one if applied in the same frame: the release of a touch
+    // or key that went down this frame, a new touch of a finger that lifted this frame, and any
+    // later event of that finger or key. They are applied first thing next frame.
+    std::vector<Event> m_deferred;
+    std::vector<Event> m_frameEvents;   // scratch, kept to avoid allocating each frame
+    std::vector<int> m_deferredFingers; // scratch: fingers with a deferred event this frame
+    bool m_dropTouches = false;         // set by ReleaseAll, done by the next BeginFrame
     std::vector<Touch> m_touches;
     std::array<bool, static_cast<size_t>(Key::Count)> m_keys{};
     std::array<bool, static_cast<size_t>(Key::Count)> m_previousKeys{};

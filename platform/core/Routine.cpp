@@ -25,6 +25,9 @@ struct RoutineTask {
 
 namespace {
 RoutineTask* g_current = nullptr;
+// Process-wide, so a handle kept from an earlier engine (tests make one per case) never names
+// a routine of a later one.
+uint64_t g_nextRoutineId = 1;
 std::unordered_map<uint64_t, RoutineTask*> g_byId; // the scheduler is one per engine
 
 // Waits within this much of their target count as reached, so a 0.5 s wait at a fixed 1/60 s
@@ -98,9 +101,15 @@ void SetCurrentWait(RoutineWait wait) {
     g_current->wait = std::move(wait);
 }
 
-uint64_t CurrentFrame() { return Engine::Get().clock().FrameCount(); }
-double CurrentGameTime() { return Engine::Get().clock().GameTime(); }
-double CurrentRealTime() { return Engine::Get().clock().RealTime(); }
+uint64_t CurrentFrame() {
+    return Engine::Get().clock().FrameCount();
+}
+double CurrentGameTime() {
+    return Engine::Get().clock().GameTime();
+}
+double CurrentRealTime() {
+    return Engine::Get().clock().RealTime();
+}
 
 } // namespace detail
 
@@ -152,7 +161,9 @@ bool RoutineHandle::IsRunning() const {
 
 RoutineScheduler::RoutineScheduler() = default;
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner, std::string name) {
     if (!routine.IsValid()) {
@@ -160,7 +171,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner, std::st
         return {};
     }
     auto task = std::make_unique<RoutineTask>();
-    task->id = m_nextId++;
+    task->id = g_nextRoutineId++;
     task->name = std::move(name);
     task->owner = owner;
     task->ownerRef = owner;
@@ -256,11 +267,16 @@ void RoutineScheduler::StopEverything() {
     Compact();
 }
 
-bool RoutineScheduler::IsRunning(uint64_t id) const { return g_byId.count(id) != 0; }
+bool RoutineScheduler::IsRunning(uint64_t id) const {
+    return g_byId.count(id) != 0;
+}
 
-size_t RoutineScheduler::RunningCount() const { return g_byId.size(); }
+size_t RoutineScheduler::RunningCount() const {
+    return g_byId.size();
+}
 
-bool RoutineScheduler::IsDue(const RoutineTask& task, uint64_t frame, double gameTime, double realTime) const {
+bool RoutineScheduler::IsDue(const RoutineTask& task, uint64_t frame, double gameTime,
+                             double realTime) const {
     const RoutineWait& wait = task.wait;
     if (frame < wait.earliestFrame) {
         return false;
@@ -321,7 +337,9 @@ RoutineHandle Start(Routine routine, std::string name) {
     return Engine::Get().routines().Start(std::move(routine), nullptr, std::move(name));
 }
 
-void Stop(const RoutineHandle& handle) { Engine::Get().routines().Stop(handle); }
+void Stop(const RoutineHandle& handle) {
+    Engine::Get().routines().Stop(handle);
+}
 
 } // namespace TaskRunner
 

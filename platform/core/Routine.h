@@ -168,8 +168,8 @@ struct WaitForOperation {
 };
 
 template <class Op>
-    requires std::is_base_of_v<AsyncOperation, Op>
-WaitForOperation operator co_await(std::shared_ptr<Op> operation) {
+requires std::is_base_of_v<AsyncOperation, Op>
+    WaitForOperation operator co_await(std::shared_ptr<Op> operation) {
     return WaitForOperation(std::move(operation));
 }
 
@@ -212,7 +212,6 @@ private:
     void Compact();
 
     std::vector<std::unique_ptr<RoutineTask>> m_tasks; // in start order
-    uint64_t m_nextId = 1;
     bool m_resuming = false;
     bool m_needsCompact = false;
 };

@@ -1,14 +1,19 @@
 #include "platform/core/Transform.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 
 namespace dv {
 
-const std::string& Transform::Name() const { return m_gameObject->Name(); }
+const std::string& Transform::Name() const {
+    return m_gameObject->Name();
+}
 
-std::string Transform::ToString() const { return m_gameObject->Name() + " (Transform)"; }
+std::string Transform::ToString() const {
+    return m_gameObject->Name() + " (Transform)";
+}
 
 // ---- hierarchy ---------------------------------------------------------------------------------
 
@@ -26,6 +31,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     if (parent != nullptr && (!parent->IsAlive() || parent == this || parent->IsChildOf(*this))) {
         return; // would make a cycle
+    }
+    if (parent != nullptr && parent->m_gameObject->m_destroying) {
+        // Its children have been taken down already; one added now would outlive its parent.
+        Log::Warning(m_gameObject->Name() + " was not parented under " + parent->Name() +
+                         ", which is being destroyed",
+                     m_gameObject);
+        return;
     }
     Vector3 worldPosition = Position();
     Quaternion worldRotation = Rotation();
@@ -125,7 +137,9 @@ void Transform::SetSiblingIndex(int index) {
     siblings.insert(siblings.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(m_parent ? m_parent->m_children.size() : 0)); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(m_parent ? m_parent->m_children.size() : 0));
+}
 
 // ---- pose --------------------------------------------------------------------------------------
 
@@ -144,16 +158,22 @@ void Transform::SetLocalScale(const Vector3& scale) {
     ++m_version;
 }
 
-Vector3 Transform::LocalEulerAngles() const { return m_localRotation.eulerAngles(); }
+Vector3 Transform::LocalEulerAngles() const {
+    return m_localRotation.eulerAngles();
+}
 
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+void Transform::SetLocalEulerAngles(const Vector3& degrees) {
+    SetLocalRotation(Quaternion::Euler(degrees));
+}
 
 Matrix4x4 Transform::LocalToWorldMatrix() const {
     Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
     return m_parent != nullptr ? m_parent->LocalToWorldMatrix() * local : local;
 }
 
-Matrix4x4 Transform::WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+Matrix4x4 Transform::WorldToLocalMatrix() const {
+    return LocalToWorldMatrix().Inverse();
+}
 
 Vector3 Transform::Position() const {
     if (m_parent == nullptr) {
@@ -180,9 +200,13 @@ void Transform::SetRotation(const Quaternion& rotation) {
     ++m_version;
 }
 
-Vector3 Transform::EulerAngles() const { return Rotation().eulerAngles(); }
+Vector3 Transform::EulerAngles() const {
+    return Rotation().eulerAngles();
+}
 
-void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
+void Transform::SetEulerAngles(const Vector3& degrees) {
+    SetRotation(Quaternion::Euler(degrees));
+}
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
     SetPosition(position);
@@ -197,9 +221,15 @@ Vector3 Transform::LossyScale() const {
     return s;
 }
 
-Vector3 Transform::Forward() const { return Rotation() * Vector3::forward; }
-Vector3 Transform::Right() const { return Rotation() * Vector3::right; }
-Vector3 Transform::Up() const { return Rotation() * Vector3::up; }
+Vector3 Transform::Forward() const {
+    return Rotation() * Vector3::forward;
+}
+Vector3 Transform::Right() const {
+    return Rotation() * Vector3::right;
+}
+Vector3 Transform::Up() const {
+    return Rotation() * Vector3::up;
+}
 
 void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
     Vector3 direction = target - Position();
@@ -223,7 +253,9 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
                    safeDiv(unrotated.z, m_localScale.z));
 }
 
-Vector3 Transform::TransformDirection(const Vector3& local) const { return Rotation() * local; }
+Vector3 Transform::TransformDirection(const Vector3& local) const {
+    return Rotation() * local;
+}
 
 Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
     return Quaternion::Inverse(Rotation()) * world;

@@ -1,0 +1,234 @@
+// Transforms: local and world pose through a parent chain, re-parenting with and without keeping
+// the world pose, the direction axes in the left-handed y-up frame, and LookAt.
+
+#include "tests/support/TestWorld.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Vector3.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace dvtest {
+namespace {
+
+using dv::GameObject;
+using dv::Quaternion;
+using dv::Transform;
+using dv::Vector3;
+
+std::string Str(const Vector3& v) {
+    std::ostringstream out;
+    out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+    return out.str();
+}
+
+::testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
+    const float d = std::fmax(std::fabs(actual.x - expected.x),
+                              std::fmax(std::fabs(actual.y - expected.y), std::fabs(actual.z - expected.z)));
+    if (d <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << Str(actual) << " is not near " << Str(expected);
+}
+
+::testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected) {
+    for (const Vector3& axis : {Vector3::right, Vector3::up, Vector3::forward}) {
+        if (auto r = Near(actual * axis, expected * axis); !r) {
+            return r << " (axis " << Str(axis) << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Transforms : ::testing::Test {
+    TestWorld world;
+    Transform& Make(const char* name) { return GameObject::Create(name)->transform(); }
+};
+
+TEST_F(Transforms, DirectionAxesFollowTheLeftHandedYUpFrame) {
+    const struct {
+        Vector3 euler;
+        Vector3 forward, right, up;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   // a positive yaw turns right
+        {{0, 180, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, // a yaw of 180 faces -z
+        {{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, // a positive pitch tips forward down
+        {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
+    };
+    Transform& t = Make("Axes");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Str(c.euler));
+        t.SetEulerAngles(c.euler);
+        EXPECT_TRUE(Near(t.Forward(), c.forward));
+        EXPECT_TRUE(Near(t.Right(), c.right));
+        EXPECT_TRUE(Near(t.Up(), c.up));
+    }
+}
+
+TEST_F(Transforms, WorldPoseComposesThroughTheParentChain) {
+    Transform& parent = Make("Parent");
+    Transform& child = Make("Child");
+    child.SetParent(&parent, false);
+    parent.SetLocalPosition({10, 0, 0});
+    parent.SetLocalEulerAngles({0, 90, 0});
+    parent.SetLocalScale({2, 2, 2});
+    child.SetLocalPosition({1, 0, 0});
+    child.SetLocalEulerAngles({0, 90, 0});
+
+    // The child's (1,0,0) is scaled to (2,0,0), turned right by the yaw to (0,0,-2), then moved.
+    EXPECT_TRUE(Near(child.Position(), {10, 0, -2}));
+    EXPECT_TRUE(Near(child.Forward(), {0, 0, -1})) << "two right turns face back";
+    EXPECT_TRUE(Near(child.LossyScale(), {2, 2, 2}));
+    EXPECT_TRUE(SameRotation(child.Rotation(), Quaternion::Euler(0, 180, 0)));
+    EXPECT_TRUE(Near(parent.TransformPoint({1, 0, 0}), child.Position()));
+    EXPECT_TRUE(Near(parent.InverseTransformPoint(child.Position()), {1, 0, 0}));
+    EXPECT_TRUE(Near(child.LocalToWorldMatrix().MultiplyPoint({0, 0, 0}), child.Position()));
+
+    // Writing the world pose stores the matching local one.
+    child.SetPosition({10, 4, 0});
+    EXPECT_TRUE(Near(child.LocalPosition(), {0, 2, 0}));
+    child.SetRotation(Quaternion::identity);
+    EXPECT_TRUE(SameRotation(child.LocalRotation(), Quaternion::Euler(0, -90, 0)));
+    EXPECT_TRUE(Near(child.Forward(), {0, 0, 1}));
+    child.Translate({0, 0, 6});
+    EXPECT_TRUE(Near(child.Position(), {10, 4, 6}));
+}
+
+TEST_F(Transforms, ReparentingKeepsTheWorldPoseOrTheLocalOne) {
+    for (bool keepWorld : {true, false}) {
+        SCOPED_TRACE(keepWorld ? "keeping the world pose" : "keeping the local pose");
+        Transform& parent = Make("Parent");
+        parent.SetPosition({0, 0, 5});
+        parent.SetEulerAngles({0, 180, 0});
+        parent.SetLocalScale({2, 1, 1});
+        Transform& child = Make("Child");
+        child.SetPosition({1, 2, 3});
+        child.SetEulerAngles({0, 90, 0});
+        const Vector3 worldBefore = child.Position();
+        const Quaternion rotationBefore = child.Rotation();
+
+        child.SetParent(&parent, keepWorld);
+        EXPECT_EQ(child.Parent(), &parent);
+        EXPECT_EQ(parent.GetChild(0), &child);
+        if (keepWorld) {
+            EXPECT_TRUE(Near(child.Position(), worldBefore));
+            EXPECT_TRUE(SameRotation(child.Rotation(), rotationBefore));
+            EXPECT_TRUE(Near(child.LossyScale(), {1, 1, 1}));
+            EXPECT_TRUE(Near(child.LocalPosition(), {-0.5f, 2, 2}));
+        } else {
+            EXPECT_TRUE(Near(child.LocalPosition(), {1, 2, 3}));
+            EXPECT_TRUE(Near(child.Position(), {-2, 2, 2}));
+            EXPECT_TRUE(Near(child.Forward(), {-1, 0, 0}));
+        }
+
+        // And back out to the root.
+        const Vector3 worldInside = child.Position();
+        child.SetParent(nullptr, keepWorld);
+        EXPECT_EQ(child.Parent(), nullptr);
+        EXPECT_EQ(parent.ChildCount(), 0);
+        if (keepWorld) {
+            EXPECT_TRUE(Near(child.Position(), worldInside));
+        } else {
+            EXPECT_TRUE(Near(child.Position(), {1, 2, 3}));
+        }
+    }
+}
+
+TEST_F(Transforms, AParentCannotBecomeItsOwnDescendant) {
+    Transform& a = Make("A");
+    Transform& b = Make("B");
+    Transform& c = Make("C");
+    b.SetParent(&a);
+    c.SetParent(&b);
+    a.SetParent(&c);
+    a.SetParent(&a);
+    EXPECT_EQ(a.Parent(), nullptr);
+    EXPECT_TRUE(c.IsChildOf(a));
+    EXPECT_FALSE(a.IsChildOf(c));
+    EXPECT_EQ(c.Root(), &a);
+}
+
+TEST_F(Transforms, SiblingOrderCanBeChanged) {
+    Transform& root = Make("Root");
+    Transform& a = Make("A");
+    Transform& b = Make("B");
+    Transform& c = Make("C");
+    for (Transform* t : {&a, &b, &c}) {
+        t->SetParent(&root);
+    }
+    EXPECT_EQ(c.GetSiblingIndex(), 2);
+    c.SetSiblingIndex(0);
+    EXPECT_EQ(root.GetChild(0), &c);
+    EXPECT_EQ(a.GetSiblingIndex(), 1);
+    c.SetAsLastSibling();
+    EXPECT_EQ(root.GetChild(2), &c);
+    a.SetSiblingIndex(99);
+    EXPECT_EQ(root.GetChild(2), &a);
+    EXPECT_EQ(root.GetChild(3), nullptr);
+    EXPECT_EQ(root.GetChild(-1), nullptr);
+}
+
+TEST_F(Transforms, LookAtTurnsTheForwardAxisOntoTheTarget) {
+    const struct {
+        Vector3 from, target;
+        Vector3 forward;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 5}, {0, 0, 1}},
+        {{0, 0, 0}, {0, 0, -5}, {0, 0, -1}},
+        {{0, 0, 0}, {3, 0, 0}, {1, 0, 0}},
+        {{1, 1, 1}, {1, 1, -9}, {0, 0, -1}},
+        {{0, 10, -10}, {0, 0, 0}, {0, -0.7071068f, 0.7071068f}}, // a camera looking down at its target
+    };
+    Transform& t = Make("Camera");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Str(c.target));
+        t.SetPosition(c.from);
+        t.LookAt(c.target);
+        EXPECT_TRUE(Near(t.Forward(), c.forward));
+        EXPECT_GT(t.Up().y, 0.0f) << "stays upright";
+        EXPECT_NEAR(t.Right().y, 0.0f, 1e-5f) << "no roll";
+    }
+    // Looking at its own position leaves the rotation alone.
+    t.SetEulerAngles({0, 45, 0});
+    const Quaternion before = t.Rotation();
+    t.LookAt(t.Position());
+    EXPECT_TRUE(SameRotation(t.Rotation(), before));
+}
+
+TEST_F(Transforms, LookAtWorksInsideARotatedParent) {
+    Transform& parent = Make("Rig");
+    parent.SetEulerAngles({0, 90, 0});
+    parent.SetPosition({5, 0, 0});
+    Transform& child = Make("Eye");
+    child.SetParent(&parent, false);
+    child.LookAt({5, 0, -10});
+    EXPECT_TRUE(Near(child.Forward(), {0, 0, -1}));
+}
+
+TEST_F(Transforms, EveryLocalChangeBumpsTheVersion) {
+    Transform& t = Make("Mover");
+    Transform& parent = Make("Parent");
+    uint32_t v = t.Version();
+    t.SetLocalPosition({1, 0, 0});
+    EXPECT_GT(t.Version(), v);
+    v = t.Version();
+    t.SetEulerAngles({0, 10, 0});
+    EXPECT_GT(t.Version(), v);
+    v = t.Version();
+    t.SetParent(&parent);
+    EXPECT_GT(t.Version(), v);
+    v = t.Version();
+    parent.SetPosition({9, 9, 9});
+    EXPECT_EQ(t.Version(), v) << "a parent's move is the parent's change";
+}
+
+} // namespace
+} // namespace dvtest
