@@ -1,0 +1,72 @@
+// Axis-aligned boxes in world or local space, and rays.
+//
+// `Bounds` is stored as a centre and half-extents (world units). A box of zero size is a point;
+// negative extents are not produced by anything here.
+#pragma once
+
+#include "platform/core/Matrix4x4.h"
+#include "platform/core/Vector3.h"
+
+#include <cmath>
+
+namespace dv {
+
+struct Bounds {
+    Vector3 center;
+    Vector3 extents; // half the size along each axis
+
+    constexpr Bounds() = default;
+    // From a centre and a full size.
+    constexpr Bounds(const Vector3& center_, const Vector3& size) : center(center_), extents(size * 0.5f) {}
+
+    static Bounds FromMinMax(const Vector3& min, const Vector3& max) {
+        Bounds b;
+        b.center = (min + max) * 0.5f;
+        b.extents = (max - min) * 0.5f;
+        return b;
+    }
+
+    Vector3 Size() const { return extents * 2.0f; }
+    void SetSize(const Vector3& size) { extents = size * 0.5f; }
+    Vector3 Min() const { return center - extents; }
+    Vector3 Max() const { return center + extents; }
+
+    // Touching boxes intersect.
+    bool Intersects(const Bounds& o) const {
+        return std::fabs(center.x - o.center.x) <= extents.x + o.extents.x &&
+               std::fabs(center.y - o.center.y) <= extents.y + o.extents.y &&
+               std::fabs(center.z - o.center.z) <= extents.z + o.extents.z;
+    }
+    bool Contains(const Vector3& p) const {
+        return std::fabs(p.x - center.x) <= extents.x && std::fabs(p.y - center.y) <= extents.y &&
+               std::fabs(p.z - center.z) <= extents.z;
+    }
+    void Encapsulate(const Vector3& p) { *this = FromMinMax(Vector3::Min(Min(), p), Vector3::Max(Max(), p)); }
+
+    // The world box around this local box carried through an affine matrix (rotation and scale
+    // grow the box so that it still holds every corner).
+    Bounds Transformed(const Matrix4x4& m) const {
+        Bounds out;
+        out.center = m.MultiplyPoint3x4(center);
+        for (int row = 0; row < 3; ++row) {
+            out.extents[row] = std::fabs(m(row, 0)) * extents.x + std::fabs(m(row, 1)) * extents.y +
+                               std::fabs(m(row, 2)) * extents.z;
+        }
+        return out;
+    }
+
+    constexpr bool operator==(const Bounds&) const = default;
+};
+
+// A half-line from `origin` along `direction` (kept unit length by the makers here).
+struct Ray {
+    Vector3 origin;
+    Vector3 direction{0.0f, 0.0f, 1.0f};
+
+    Ray() = default;
+    Ray(const Vector3& origin_, const Vector3& direction_)
+        : origin(origin_), direction(direction_.Normalized()) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+} // namespace dv

@@ -1,0 +1,82 @@
+// Colliders: box, sphere and capsule shapes on a game object, trigger or solid.
+//
+// A collider takes part in physics while it is enabled and its object is active in the
+// hierarchy; it uses its object's layer. Contacts (OnTriggerEnter / Stay / Exit) need at least
+// one trigger in the pair and two layers that touch in the layer-contact matrix
+// (LayerContacts.h); solid colliders never push each other, this engine has no dynamics. Ray
+// casts see every collider, triggers included.
+//
+// Moving colliders (the default) are found through a uniform grid rebuilt every physics step.
+// `isStatic` marks scenery that does not move (buildings, item boxes): such colliders are kept
+// out of the grid and tested against it directly, and they never make contacts with each other.
+//
+// Local shape values are in the object's local units; the object's world scale applies (taken
+// per axis, so scaled parents under rotated ones are approximated, as in common engines).
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Vector3.h"
+#include "platform/world/CollisionShapes.h"
+
+#include <cstdint>
+
+namespace dv {
+
+class PhysicsWorld;
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    bool isStatic = false;
+    Vector3 center; // local offset of the shape's centre
+
+    // The shape in world space as the object stands now.
+    WorldShape ComputeWorldShape() const;
+    // World box around the shape as the object stands now.
+    Bounds WorldBounds() const { return ComputeWorldShape().aabb; }
+    // True while the collider is registered with the physics world (enabled, object active).
+    bool InPhysics() const { return m_world != nullptr; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    virtual WorldShape MakeShape(const Transform& transform) const = 0;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* m_world = nullptr;
+    int m_slot = -1;       // index in the world's collider list
+    uint32_t m_serial = 0; // changes on every registration, so stale contact events are dropped
+};
+
+class BoxCollider final : public Collider {
+public:
+    Vector3 size{1.0f, 1.0f, 1.0f}; // full size along the local axes
+
+protected:
+    WorldShape MakeShape(const Transform& transform) const override;
+};
+
+class SphereCollider final : public Collider {
+public:
+    float radius = 0.5f; // scaled by the largest axis of the world scale
+
+protected:
+    WorldShape MakeShape(const Transform& transform) const override;
+};
+
+// A cylinder with half-sphere caps. `height` is the whole length, caps included (a height below
+// twice the radius gives a sphere); `direction` is the local axis: 0 = x, 1 = y (default), 2 = z.
+class CapsuleCollider final : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+
+protected:
+    WorldShape MakeShape(const Transform& transform) const override;
+};
+
+} // namespace dv

@@ -1,0 +1,53 @@
+// World-space collision shapes and the exact tests between them.
+//
+// Colliders turn their local description (centre, size, radius, height, direction) into a
+// `WorldShape` once per physics step; everything here works on those. All tests treat touching
+// shapes (distance exactly zero) as overlapping. Boxes are oriented (OBB); their axes are unit
+// length and orthogonal (sheared parents are not supported: the axes are taken from the matrix
+// columns as they are).
+#pragma once
+
+#include "platform/world/Bounds.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace dv {
+
+enum class ShapeKind : uint8_t { Sphere, Capsule, Box };
+
+struct WorldShape {
+    ShapeKind kind = ShapeKind::Sphere;
+    Vector3 center;      // sphere and box centre; capsule midpoint
+    float radius = 0.0f; // sphere and capsule, world units
+    Vector3 segmentA;    // capsule: centres of the two end caps
+    Vector3 segmentB;
+    Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // box: unit axes
+    Vector3 halfExtents;                                 // box: half size along each axis, world units
+    Bounds aabb;                                         // world box around the shape
+
+    static WorldShape Sphere(const Vector3& center, float radius);
+    static WorldShape Capsule(const Vector3& a, const Vector3& b, float radius);
+    static WorldShape Box(const Vector3& center, const Vector3 axes[3], const Vector3& halfExtents);
+};
+
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
+
+struct ShapeRayHit {
+    float distance = 0.0f; // along the ray, world units
+    Vector3 normal;        // surface normal at the hit; -direction when the ray starts inside
+};
+
+// The first point where the ray (unit `direction`) enters the shape within `maxDistance`
+// (infinity allowed). A ray that starts inside the shape hits it at distance 0.
+std::optional<ShapeRayHit> RayCastShape(const WorldShape& shape, const Vector3& origin,
+                                        const Vector3& direction, float maxDistance);
+
+// Closest point to p on the segment ab.
+Vector3 ClosestPointOnSegment(const Vector3& p, const Vector3& a, const Vector3& b);
+// Squared distance between segments p1q1 and p2q2.
+float SegmentSegmentSqrDistance(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2);
+// Closest point to p inside or on the box shape.
+Vector3 ClosestPointOnBox(const WorldShape& box, const Vector3& p);
+
+} // namespace dv

@@ -1,0 +1,42 @@
+// The agent simulation: moves every enabled NavMeshAgent once a frame, in the Simulation stage.
+//
+// A step, in this order (each pass over all agents before the next begins, so agents never see
+// each other half-moved and the order of the list does not matter):
+//   1. agents placed afresh (just enabled, or a new mesh); positions written by code since the
+//      last step are slid along the surface from where the agent stood; velocities that code did
+//      not write since the last step brake toward rest by acceleration × frame time;
+//   2. avoidance: each agent that wants to move picks, with Detour's obstacle-avoidance sampler,
+//      a velocity near the one it wants that keeps clear of the nearest agents it gives way to
+//      (a proximity grid finds them). Agents it has precedence over are not considered at all;
+//      agents with precedence over it are treated as moving on regardless, so it dodges them fully,
+//      while two agents of equal priority each dodge half;
+//   3. each agent slides along the surface by its chosen velocity × frame time, takes the ground's
+//      height there, and its object is moved to that point.
+// Detour's dtCrowd is not used as a whole: it has no precedence between agents and owns agents'
+// positions, while ours belong to their objects and are written by game code.
+#pragma once
+
+#include <cstddef>
+
+namespace dv {
+
+class NavMeshAgent;
+
+class NavWorld {
+public:
+    // Adds the step to the running engine's Simulation stage; once per engine. Enabling an agent
+    // does it too; the world layer calls it when it sets up its stages, to fix their order.
+    static void Install();
+    // One step of `deltaTime` seconds (the stage passes the frame time).
+    static void Step(float deltaTime);
+    // Enabled agents.
+    static size_t AgentCount();
+
+private:
+    friend class NavMeshAgent;
+    static void Add(NavMeshAgent& agent);
+    static void Remove(NavMeshAgent& agent);
+    static bool Place(NavMeshAgent& agent);
+};
+
+} // namespace dv

@@ -1,0 +1,158 @@
+// The physics world: trigger contacts between colliders and ray casts.
+//
+// One world exists per engine (WorldSystems.h attaches it). Each frame, in FrameStage::Triggers
+// (after Start, before Update), it takes the colliders as they stand, finds the overlapping
+// pairs and delivers what changed since the last step:
+//
+//   - contacts that ended  -> OnTriggerExit(other)   on the components of both objects
+//   - contacts that began  -> OnTriggerEnter(other)
+//   - contacts that go on  -> OnTriggerStay(other)
+//
+// in that order, each pair once per step, first to the components of the pair's first collider
+// (the one created first) and then to the other's. As in common engines, the notices go to
+// every component of the object, also to disabled ones, so a component can switch itself back
+// on in response. A contact counts when the two layers touch in the layer-contact matrix and at
+// least one of the two colliders is a trigger; two colliders of the same object never touch.
+//
+// A collider that leaves the world (disabled, its object deactivated, or destroyed) ends its
+// contacts silently: neither side hears OnTriggerExit, and a notice already found in this step
+// for it is dropped. When it comes back while still overlapping, OnTriggerEnter is sent again.
+// A hook may disable, hide or destroy anything; later notices of the step see that.
+//
+// Moving colliders go through Detour's proximity grid, rebuilt each step with a cell size that
+// follows the colliders' sizes; static ones query it. Colliders whose layer touches no layer are
+// skipped entirely (layer 0 by default). The grid holds at most 65,535 cells' worth of entries;
+// colliders beyond that, or spanning more than 16 cells, are tested pairwise (correct, slower).
+#pragma once
+
+#include "platform/core/Mathf.h"
+#include "platform/core/Vector3.h"
+#include "platform/world/Bounds.h"
+#include "platform/world/CollisionShapes.h"
+#include "platform/world/LayerContacts.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class dtProximityGrid;
+
+namespace dv {
+
+class Collider;
+class GameObject;
+class Transform;
+
+struct RaycastHit {
+    Collider* collider = nullptr; // valid for the rest of the frame
+    Vector3 point;
+    Vector3 normal;
+    float distance = 0.0f;
+
+    GameObject& gameObject() const;
+    Transform& transform() const;
+};
+
+constexpr uint32_t kAllLayers = 0xffffffffu;
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The world of the running engine.
+    static PhysicsWorld& Current();
+
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+
+    // Finds the contacts of this step and delivers the changes (see above).
+    void Step();
+
+    // Every collider hit by the ray, nearest first. `direction` need not be unit length (a zero
+    // direction hits nothing); `maxDistance` may be infinite. Triggers are included; the layer
+    // mask picks the colliders' layers (bit i = layer i). A collider whose shape holds the origin
+    // is hit at distance 0.
+    void RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
+                    std::vector<RaycastHit>& out) const;
+
+    LayerContactMatrix& Contacts() { return m_matrix; }
+    const LayerContactMatrix& Contacts() const { return m_matrix; }
+
+    size_t ColliderCount() const { return m_colliders.size(); }
+    size_t ContactCount() const { return m_contacts.size(); }
+    // Pairs given to the exact test in the last step (for benchmarks and tuning).
+    size_t LastCandidateCount() const { return m_candidates; }
+    float LastCellSize() const { return m_cellSize; }
+
+private:
+    struct Entry {
+        Collider* collider;
+        WorldShape shape;
+        uint32_t touchMask;
+        int layer;
+        bool trigger;
+        bool inGrid;
+        const GameObject* object;
+        float gridMinX, gridMinZ, gridMaxX, gridMaxZ; // clamped box handed to the grid
+    };
+    struct Contact {
+        uint64_t key; // both instance ids, lower first
+        Collider* a;
+        Collider* b;
+        bool operator<(const Contact& o) const { return key < o.key; }
+    };
+    enum class Notice : uint8_t { Exit, Enter, Stay };
+    struct Event {
+        Notice notice;
+        Collider* a;
+        Collider* b;
+        uint32_t serialA;
+        uint32_t serialB;
+    };
+
+    void Gather();
+    void BuildGrid();
+    void FindPairs();
+    void TryPair(const Entry& x, const Entry& y);
+    void Diff();
+    void Deliver();
+    void Send(GameObject& object, Notice notice, Collider& other, const Event& event);
+    bool StillIn(const Collider* c, uint32_t serial) const;
+
+    std::vector<Collider*> m_colliders;
+    uint32_t m_nextSerial = 0;
+    LayerContactMatrix m_matrix;
+
+    // Per-step scratch, kept between steps so a warm world allocates nothing.
+    std::vector<Entry> m_moving;
+    std::vector<Entry> m_static;
+    std::vector<int> m_inGrid;    // moving entries in the grid
+    std::vector<int> m_oversized; // moving entries tested pairwise
+    std::vector<unsigned short> m_queryIds;
+    std::vector<Contact> m_found;
+    std::vector<Contact> m_contacts; // sorted by key
+    std::vector<Event> m_events;
+    std::unique_ptr<dtProximityGrid, void (*)(dtProximityGrid*)> m_grid;
+    int m_gridPool = 0;
+    float m_cellSize = 0.0f;
+    size_t m_candidates = 0;
+    bool m_delivering = false;
+};
+
+// Shorthands on the running engine's world, for game code.
+namespace Physics {
+std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                   float maxDistance = Mathf::kInfinity, uint32_t layerMask = kAllLayers);
+std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::kInfinity,
+                                   uint32_t layerMask = kAllLayers);
+// The nearest hit, if any.
+bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+             float maxDistance = Mathf::kInfinity, uint32_t layerMask = kAllLayers);
+bool LayersTouch(int a, int b);
+void SetLayersTouch(int a, int b, bool touches);
+} // namespace Physics
+
+} // namespace dv

@@ -1,0 +1,118 @@
+#include "platform/world/Collider.h"
+#include "platform/world/Physics.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<dv::RaycastHit>& hits) {
+    std::vector<std::string> out;
+    for (const auto& h : hits) {
+        out.push_back(h.gameObject().Name());
+    }
+    return out;
+}
+
+// A line of scenery along +z: a solid building on layer 0, a trigger sphere, a capsule.
+class RaycastTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        building = dv::GameObject::Create("Building");
+        building->transform().SetPosition({0, 0, 10});
+        auto* box = building->AddComponent<dv::BoxCollider>();
+        box->size = {4, 4, 2};
+        box->isStatic = true;
+
+        sphere = dv::GameObject::Create("Sphere");
+        sphere->SetLayer(20);
+        sphere->transform().SetPosition({0, 0, 30});
+        auto* s = sphere->AddComponent<dv::SphereCollider>();
+        s->isTrigger = true;
+        s->radius = 1.0f;
+
+        capsule = dv::GameObject::Create("Capsule");
+        capsule->SetLayer(30);
+        capsule->transform().SetPosition({0, 0, 1000});
+        capsule->AddComponent<dv::CapsuleCollider>();
+    }
+
+    dvtest::TestWorld world;
+    dv::GameObject* building = nullptr;
+    dv::GameObject* sphere = nullptr;
+    dv::GameObject* capsule = nullptr;
+};
+
+TEST_F(RaycastTest, InfiniteRayReturnsEveryHitNearestFirstTriggersIncluded) {
+    auto hits = dv::Physics::RaycastAll({0, 0, 0}, {0, 0, 2});
+    ASSERT_EQ(Names(hits), (std::vector<std::string>{"Building", "Sphere", "Capsule"}));
+    EXPECT_NEAR(hits[0].distance, 9.0f, 1e-4f);
+    EXPECT_NEAR(hits[0].normal.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(hits[1].distance, 29.0f, 1e-4f);
+    EXPECT_NEAR(hits[1].point.z, 29.0f, 1e-4f);
+    EXPECT_NEAR(hits[2].distance, 999.5f, 1e-3f);
+}
+
+TEST_F(RaycastTest, DistanceLayerMaskAndDirectionLimitTheHits) {
+    struct Case {
+        dv::Vector3 origin;
+        dv::Vector3 direction;
+        float distance;
+        uint32_t mask;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 1}, 30.0f, dv::kAllLayers, {"Building", "Sphere"}},
+        {{0, 0, 0}, {0, 0, 1}, 8.9f, dv::kAllLayers, {}},
+        {{0, 0, 0}, {0, 0, 1}, dv::Mathf::kInfinity, 1u << 20, {"Sphere"}},
+        {{0, 0, 0}, {0, 0, 1}, dv::Mathf::kInfinity, ~1u, {"Sphere", "Capsule"}},
+        {{0, 0, 0}, {0, 0, -1}, dv::Mathf::kInfinity, dv::kAllLayers, {}},
+        {{0, 0, 0}, {0, 0, 0}, dv::Mathf::kInfinity, dv::kAllLayers, {}},
+        {{0, 0, 0}, {0, 0, 1}, -1.0f, dv::kAllLayers, {}},
+        {{0, 5, 0}, {0, 0, 1}, dv::Mathf::kInfinity, dv::kAllLayers, {}}, // passes over everything
+        {{0, 0, 10}, {0, 0, 1}, dv::Mathf::kInfinity, dv::kAllLayers, {"Building", "Sphere", "Capsule"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Names(dv::Physics::RaycastAll(c.origin, c.direction, c.distance, c.mask)), c.expected)
+            << "origin z " << c.origin.z << " distance " << c.distance;
+    }
+}
+
+TEST_F(RaycastTest, StartingInsideAShapeHitsItAtDistanceZero) {
+    auto hits = dv::Physics::RaycastAll({0, 0, 10}, {0, 0, 1});
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].gameObject().Name(), "Building");
+    EXPECT_EQ(hits[0].distance, 0.0f);
+}
+
+TEST_F(RaycastTest, DisabledCollidersAndInactiveObjectsAreNotHit) {
+    building->GetComponent<dv::Collider>()->SetEnabled(false);
+    sphere->SetActive(false);
+    EXPECT_EQ(Names(dv::Physics::RaycastAll({0, 0, 0}, {0, 0, 1})), (std::vector<std::string>{"Capsule"}));
+}
+
+TEST_F(RaycastTest, RotatedAndMovedShapesAreHitWhereTheyAreNow) {
+    building->transform().SetPosition({0, 0, 50});
+    auto hits = dv::Physics::RaycastAll({0, 0, 0}, {0, 0, 1});
+    ASSERT_EQ(Names(hits), (std::vector<std::string>{"Sphere", "Building", "Capsule"}));
+    building->transform().SetRotation(dv::Quaternion::Euler(0, 45, 0));
+    hits = dv::Physics::RaycastAll({0, 0, 0}, {0, 0, 1});
+    ASSERT_EQ(hits.size(), 3u);
+    // Half extents 2 (x) and 1 (z) turned 45 degrees: along the ray the thinner side limits the
+    // box to |z - 50| <= 1 * sqrt(2).
+    EXPECT_NEAR(hits[1].distance, 50.0f - std::sqrt(2.0f), 1e-3f);
+}
+
+TEST_F(RaycastTest, RaycastGivesTheNearestHit) {
+    dv::RaycastHit hit;
+    ASSERT_TRUE(dv::Physics::Raycast({0, 0, 20}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject().Name(), "Sphere");
+    EXPECT_FALSE(dv::Physics::Raycast({0, 0, 20}, {0, 0, 1}, hit, 5.0f));
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "platform/world/Visibility.h"
+#include "platform/world/BoundsComponent.h"
+#include "platform/world/Camera.h"
+#include "platform/world/Renderer.h"
+#include "platform/world/WorldSystems.h"
+#include "tests/support/TestWorld.h"
+#include "tests/world/WorldTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using worldtest::LogOf;
+using worldtest::NoticeLog;
+using worldtest::Notices;
+
+// A camera at the origin looking along +z, and a model with a renderer.
+class VisibilityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* camGo = dv::GameObject::Create("Camera");
+        camera = camGo->AddComponent<dv::Camera>();
+        camera->farClipPlane = 100.0f;
+        model = MakeModel("Model", {0, 0, 10});
+    }
+
+    static dv::GameObject* MakeModel(const char* name, dv::Vector3 position) {
+        auto* go = dv::GameObject::Create(name);
+        go->transform().SetPosition(position);
+        go->AddComponent<dv::SkinnedMeshRenderer>()->localBounds = dv::Bounds({0, 1, 0}, {1, 2, 1});
+        go->AddComponent<NoticeLog>();
+        return go;
+    }
+
+    dvtest::TestWorld world;
+    dv::Camera* camera = nullptr;
+    dv::GameObject* model = nullptr;
+};
+
+TEST_F(VisibilityTest, NoticesComeOnlyWhenTheStateChanges) {
+    world.Step();
+    EXPECT_EQ(LogOf(model).Take(), Notices({"Visible"}));
+    world.Step(3);
+    EXPECT_TRUE(LogOf(model).Take().empty());
+
+    model->transform().SetPosition({0, 0, -10}); // behind the camera
+    world.Step(3);
+    EXPECT_EQ(LogOf(model).Take(), Notices({"Invisible"}));
+    model->transform().SetPosition({0, 0, 200}); // past the far plane
+    world.Step();
+    EXPECT_TRUE(LogOf(model).Take().empty());
+    model->transform().SetPosition({0, 0, 99.9f}); // its box reaches inside
+    world.Step();
+    EXPECT_EQ(LogOf(model).Take(), Notices({"Visible"}));
+}
+
+TEST_F(VisibilityTest, BoundsStartInvisibleSoAnOffScreenModelHearsNothing) {
+    auto* off = MakeModel("Off", {0, 0, -50});
+    world.Step(2);
+    EXPECT_TRUE(LogOf(off).Take().empty());
+    EXPECT_FALSE(off->GetComponent<dv::Renderer>()->isVisible());
+}
+
+TEST_F(VisibilityTest, ASwitchedOffRendererIsStillTested) {
+    model->GetComponent<dv::Renderer>()->SetEnabled(false);
+    world.Step();
+    EXPECT_EQ(LogOf(model).Take(), Notices({"Visible"}));
+    model->transform().SetPosition({0, 0, -10});
+    world.Step();
+    EXPECT_EQ(LogOf(model).Take(), Notices({"Invisible"}));
+}
+
+TEST_F(VisibilityTest, OnlyTheObjectCarryingTheBoundsIsNotified) {
+    // The probe lives on the root; the renderer on a child. Each object hears its own bounds.
+    auto* root = dv::GameObject::Create("Root");
+    root->transform().SetPosition({0, 0, 20});
+    root->AddComponent<dv::VisibilityProbe>();
+    root->AddComponent<NoticeLog>();
+    auto* child = dv::GameObject::Create("Mesh");
+    child->transform().SetParent(&root->transform(), false);
+    child->transform().SetLocalPosition({0, 0, -40}); // behind the camera
+    child->AddComponent<dv::MeshRenderer>();
+    child->AddComponent<NoticeLog>();
+    world.Step();
+    EXPECT_EQ(LogOf(root).Take(), Notices({"Visible"}));
+    EXPECT_TRUE(LogOf(child).Take().empty());
+}
+
+TEST_F(VisibilityTest, SeveralBoundsOnOneObjectGiveOneNotice) {
+    model->AddComponent<dv::VisibilityProbe>();
+    model->AddComponent<dv::MeshRenderer>()->localBounds = dv::Bounds({0, 0, -30}, {1, 1, 1}); // behind
+    world.Step();
+    EXPECT_EQ(LogOf(model).Take(), Notices({"Visible"}));
+}
+
+TEST_F(VisibilityTest, OnlyEnabledWorldCamerasSee) {
+    camera->SetEnabled(false);
+    world.Step();
+    EXPECT_TRUE(LogOf(model).Take().empty());
+
+    auto* uiGo = dv::GameObject::Create("UICamera");
+    auto* ui = uiGo->AddComponent<dv::Camera>();
+    ui->orthographic = true;
+    ui->orthographicSize = 100.0f;
+    world.Step();
+    EXPECT_TRUE(LogOf(model).Take().empty()) << "UI cameras do not count";
+
+    // A second world camera looking the other way sees what the first cannot.
+    auto* backGo = dv::GameObject::Create("Back");
+    backGo->transform().SetEulerAngles({0, 180, 0});
+    backGo->AddComponent<dv::Camera>();
+    model->transform().SetPosition({0, 0, -10});
+    world.Step();
+    EXPECT_EQ(LogOf(model).Take(), Notices({"Visible"}));
+    camera->SetEnabled(true);
+    model->transform().SetPosition({0, 0, 10});
+    world.Step();
+    EXPECT_TRUE(LogOf(model).Take().empty()) << "still seen, by the other camera now";
+}
+
+TEST_F(VisibilityTest, AHiddenObjectKeepsItsStateAndIsToldOnReturnWhenItChanged) {
+    world.Step();
+    LogOf(model).Take();
+    model->SetActive(false);
+    model->transform().SetPosition({0, 0, -10});
+    world.Step(2);
+    EXPECT_TRUE(LogOf(model).Take().empty());
+    model->SetActive(true);
+    world.Step();
+    EXPECT_EQ(LogOf(model).Take(), Notices({"Invisible"}));
+}
+
+TEST_F(VisibilityTest, ANoticeMayDestroyOrHideOtherModels) {
+    struct HideOthers : dv::Component {
+        dv::Ref<dv::GameObject> victim;
+        void OnBecameVisible() override {
+            if (auto* v = victim.Get()) {
+                dv::DestroyImmediate(v);
+            }
+        }
+    };
+    auto* other = MakeModel("Other", {1, 0, 10});
+    model->AddComponent<HideOthers>()->victim = other;
+    other->AddComponent<HideOthers>()->victim = model;
+    dv::Ref<dv::GameObject> first = model;
+    dv::Ref<dv::GameObject> second = other;
+    world.Step();
+    // Exactly one of them heard the notice and removed the other.
+    EXPECT_NE(static_cast<bool>(first), static_cast<bool>(second));
+}
+
+} // namespace
