@@ -3,6 +3,7 @@
 #include "data/DataComponents.h"
 #include "foundation/FoundationComponents.h"
 #include "platform/assets/ProjectSettings.h"
+#include "platform/world/WorldComponents.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -20,6 +21,7 @@ void OnStopSignal(int) { g_stopSignal = 1; }
 } // namespace
 
 void RegisterAllComponents() {
+    dv::RegisterWorldComponents();
     RegisterFoundationComponents();
     RegisterDataComponents();
 }
