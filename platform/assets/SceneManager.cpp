@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <future>
 #include <optional>
 #include <vector>
@@ -42,6 +43,7 @@ struct SceneState {
 };
 
 ThreadPriority g_priority = ThreadPriority::Normal;
+std::map<std::string, std::function<void(const SceneInfo&)>> g_handlers;
 
 SceneState& State() {
     static SceneState state;
@@ -109,6 +111,12 @@ void Activate(const std::string& fileName, const Json& data, SceneLoadOperation*
     engine.DestroyNonSurvivors();
 
     SceneInfo info{name, StringMember(data, "navMesh"), StringMember(data, "staticGeometry"), &data};
+    auto handlers = g_handlers;
+    for (const auto& [key, handler] : handlers) {
+        if (handler) {
+            handler(info);
+        }
+    }
     // Copies: a listener may add or remove listeners.
     std::vector<Listener> listeners = state.listeners;
     for (const Listener& l : listeners) {
@@ -251,6 +259,10 @@ int SceneManager::AddActivationListener(std::function<void(const SceneInfo&)> li
 
 int SceneManager::AddSceneLoadedListener(std::function<void(const std::string&)> listener) {
     return AddListener({0, nullptr, std::move(listener)});
+}
+
+void SceneManager::SetActivationHandler(std::string key, std::function<void(const SceneInfo&)> handler) {
+    g_handlers[std::move(key)] = std::move(handler);
 }
 
 void SceneManager::RemoveListener(int id) {

@@ -73,6 +73,11 @@ public:
     static void SetBackgroundLoadingPriority(ThreadPriority priority);
     static ThreadPriority BackgroundLoadingPriority();
 
+    // Program-wide handlers for what a scene file names besides its objects (the world layer
+    // loads the navigation mesh here). They run before the per-engine activation listeners, in
+    // key order; setting a key again replaces its handler, so registration may run repeatedly.
+    static void SetActivationHandler(std::string key, std::function<void(const SceneInfo&)> handler);
+
     // Listeners live as long as the engine they were added under. The id removes one again.
     static int AddActivationListener(std::function<void(const SceneInfo&)> listener);
     static int AddSceneLoadedListener(std::function<void(const std::string& sceneName)> listener);

@@ -1,5 +1,8 @@
 #include "platform/world/WorldComponents.h"
 
+#include "platform/assets/SceneManager.h"
+#include "platform/world/NavMesh.h"
+
 #include "platform/assets/ComponentRegistry.h"
 #include "platform/world/Animation.h"
 #include "platform/world/BoundsComponent.h"
@@ -63,6 +66,15 @@ template <class T> void RegisterRenderer(const char* name) {
 } // namespace
 
 void RegisterWorldComponents() {
+    // A scene brings its own navigation mesh; a scene without one leaves none loaded.
+    SceneManager::SetActivationHandler("navigation", [](const SceneInfo& scene) {
+        if (scene.navMesh.empty()) {
+            NavMesh::Unload();
+        } else {
+            NavMesh::Load(scene.navMesh);
+        }
+    });
+
     RegisterCollider<BoxCollider>("BoxCollider").Field("size", &BoxCollider::size);
     RegisterCollider<SphereCollider>("SphereCollider").Field("radius", &SphereCollider::radius);
     RegisterCollider<CapsuleCollider>("CapsuleCollider")

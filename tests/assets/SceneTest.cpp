@@ -156,6 +156,19 @@ TEST_F(SceneTest, MissingAndBrokenScenesLeaveTheLoadedSceneAsItIs) {
     EXPECT_EQ(dv::SceneManager::LoadSceneAsync("NotAScene"), nullptr);
 }
 
+TEST_F(SceneTest, ProgramWideHandlersSeeWhatTheSceneNamesAndAKeySetAgainReplacesItsHandler) {
+    std::vector<std::string> seen;
+    dv::SceneManager::SetActivationHandler("test", [&](const dv::SceneInfo& info) { seen.push_back("old " + info.navMesh); });
+    dv::SceneManager::SetActivationHandler("test", [&](const dv::SceneInfo& info) {
+        seen.push_back("new " + info.navMesh + (dv::GameObject::Find("Spawner") ? " built" : " not built"));
+    });
+    ASSERT_TRUE(dv::SceneManager::LoadScene("Alpha"));
+    ASSERT_TRUE(dv::SceneManager::LoadScene("Beta"));
+    dv::SceneManager::SetActivationHandler("test", nullptr);
+    ASSERT_TRUE(dv::SceneManager::LoadScene("Beta"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"new Nav/Alpha not built", "new  not built"}));
+}
+
 TEST_F(SceneTest, TheBackgroundPriorityIsKeptAndGivenToTheOperation) {
     dv::SceneManager::SetBackgroundLoadingPriority(dv::ThreadPriority::Low);
     auto op = dv::SceneManager::LoadSceneAsync("Beta");
