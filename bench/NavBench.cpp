@@ -5,7 +5,9 @@
 //   8 leaders      priority 1, velocity written every frame toward a wandering goal
 //   crowd members  priority 10, 70% of the rest, moved by position writes toward their leader
 //   civilians      priority 50, the remaining 30%, velocity written every 0.2 s
-// BM_AllVelocityDriven is the worst case: every agent velocity-driven and avoiding, in a crowd.
+// BM_AllVelocityDriven: every agent velocity-driven (written each frame) toward wandering goals.
+// BM_Pile is the worst case: every agent velocity-driven toward the same small area, so they end
+// up pressed together, each with a full set of neighbours to avoid.
 // The figure that matters is the time per iteration: one whole Engine::Frame, of which the
 // agent step is nearly all (there is nothing else in the world).
 //
@@ -58,7 +60,7 @@ const std::string& CityMesh() {
 
 struct Walker {
     dv::NavMeshAgent* agent = nullptr;
-    int kind = 0; // 0 leader, 1 member, 2 civilian
+    int kind = 0; // 0 leader, 1 member, 2 civilian, 3 velocity written every frame
     int leader = 0;
     dv::Vector3 goal;
 };
@@ -83,7 +85,9 @@ dv::Vector3 Toward(const dv::Vector3& from, const dv::Vector3& to, float speed) 
 
 class Scene {
 public:
-    Scene(int agents, bool allVelocityDriven) {
+    enum class Mix { Match, AllVelocityDriven, Pile };
+    Scene(int agents, Mix mix) {
+        const bool allVelocityDriven = mix != Mix::Match;
         dv::Log::SetConsoleEnabled(false);
         dv::EngineConfig config;
         config.seed = 7;
@@ -92,7 +96,8 @@ public:
         dv::NavMesh::LoadFromBytes(CityMesh(), "bench city");
         for (int i = 0; i < agents; ++i) {
             Walker w;
-            w.kind = allVelocityDriven ? 2 : (i < 8 ? 0 : (i % 10 < 7 ? 1 : 2));
+            w.kind = allVelocityDriven ? 3 : (i < 8 ? 0 : (i % 10 < 7 ? 1 : 2));
+            m_pile = mix == Mix::Pile;
             w.leader = i % 8;
             dv::GameObject* go = dv::GameObject::Create("Agent");
             // Members start around their leader, as a crowd does; the rest anywhere on the streets.
@@ -108,7 +113,7 @@ public:
             w.agent->avoidancePriority = w.kind == 0 ? 1 : (w.kind == 1 ? 10 : 50);
             w.agent->obstacleAvoidanceType = dv::ObstacleAvoidanceType::LowQuality;
             w.agent->SetEnabled(true);
-            w.goal = allVelocityDriven ? dv::Vector3(-at.x * 0.2f, 0, -at.z * 0.2f) : StreetPoint();
+            w.goal = mix == Mix::Pile ? dv::Vector3(-at.x * 0.2f, 0, -at.z * 0.2f) : StreetPoint();
             m_walkers.push_back(w);
         }
         m_engine->RunFrames(2);
@@ -139,6 +144,12 @@ public:
                 }
                 break;
             }
+            case 3:
+                if (!m_pile && dv::Vector3::Distance(p, w.goal) < 4.0f) {
+                    w.goal = StreetPoint();
+                }
+                w.agent->SetVelocity(Toward(p, w.goal, 4.0f));
+                break;
             default:
                 if (frame % 12 == static_cast<uint64_t>(&w - m_walkers.data()) % 12) {
                     if (dv::Vector3::Distance(p, w.goal) < 4.0f) {
@@ -155,10 +166,11 @@ public:
 private:
     std::unique_ptr<dv::Engine> m_engine;
     std::vector<Walker> m_walkers;
+    bool m_pile = false;
 };
 
 void BM_MatchCrowd(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), false);
+    Scene scene(static_cast<int>(state.range(0)), Scene::Mix::Match);
     for (auto _ : state) {
         scene.Frame();
     }
@@ -167,13 +179,22 @@ void BM_MatchCrowd(benchmark::State& state) {
 BENCHMARK(BM_MatchCrowd)->Arg(300)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_AllVelocityDriven(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), true);
+    Scene scene(static_cast<int>(state.range(0)), Scene::Mix::AllVelocityDriven);
     for (auto _ : state) {
         scene.Frame();
     }
     state.counters["agents"] = static_cast<double>(dv::NavWorld::AgentCount());
 }
 BENCHMARK(BM_AllVelocityDriven)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_Pile(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)), Scene::Mix::Pile);
+    for (auto _ : state) {
+        scene.Frame();
+    }
+    state.counters["agents"] = static_cast<double>(dv::NavWorld::AgentCount());
+}
+BENCHMARK(BM_Pile)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -12,8 +12,12 @@ std::unique_ptr<NavMeshData> g_current;
 uint64_t g_generation = 1;
 } // namespace
 
-const NavMeshData* NavMesh::Current() { return g_current.get(); }
-uint64_t NavMesh::Generation() { return g_generation; }
+const NavMeshData* NavMesh::Current() {
+    return g_current.get();
+}
+uint64_t NavMesh::Generation() {
+    return g_generation;
+}
 
 void NavMesh::SetData(std::unique_ptr<NavMeshData> mesh) {
     g_current = std::move(mesh);
@@ -43,7 +47,8 @@ bool NavMesh::Load(std::string_view resourcePath) {
     return LoadFromBytes(asset->Bytes(), resourcePath);
 }
 
-bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask) {
+bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance,
+                             int areaMask) {
     if (!g_current) {
         hit = NavMeshHit{};
         return false;

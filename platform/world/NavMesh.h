@@ -36,7 +36,8 @@ public:
     static uint64_t Generation();
 
     // Queries on the current mesh; all false when none is loaded. See NavMeshData.
-    static bool SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask);
+    static bool SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance,
+                               int areaMask);
     static bool FindClosestEdge(const Vector3& sourcePosition, NavMeshHit& hit, int areaMask);
     static bool CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
                               NavPath& path);

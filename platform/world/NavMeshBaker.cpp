@@ -57,9 +57,13 @@ struct DetailDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-bool ValidArea(int area) { return area >= 0 && area < NavArea::kCount; }
+bool ValidArea(int area) {
+    return area >= 0 && area < NavArea::kCount;
+}
 
 bool BoxOk(const NavBakeBox& box) {
     return Finite(box.min) && Finite(box.max) && box.min.x < box.max.x && box.min.z < box.max.z &&
@@ -96,7 +100,8 @@ bool ReadArea(const Json& item, int& area, std::string& error, const std::string
     return true;
 }
 
-bool ReadBoxList(const Json& root, const char* key, bool withArea, std::vector<NavBakeBox>& out, std::string& error) {
+bool ReadBoxList(const Json& root, const char* key, bool withArea, std::vector<NavBakeBox>& out,
+                 std::string& error) {
     if (!root.contains(key)) {
         return true;
     }
@@ -109,8 +114,8 @@ bool ReadBoxList(const Json& root, const char* key, bool withArea, std::vector<N
         const std::string where = std::string(key) + "[" + std::to_string(i) + "]";
         const Json& item = list[i];
         NavBakeBox box;
-        if (!item.is_object() || !item.contains("min") || !item.contains("max") || !ReadVector(item["min"], box.min) ||
-            !ReadVector(item["max"], box.max)) {
+        if (!item.is_object() || !item.contains("min") || !item.contains("max") ||
+            !ReadVector(item["min"], box.min) || !ReadVector(item["max"], box.max)) {
             error = where + ": needs \"min\" and \"max\", each three numbers";
             return false;
         }
@@ -225,10 +230,11 @@ bool ReadSettings(const Json& root, NavBakeSettings& settings, std::string& erro
 }
 
 std::string CheckSettings(const NavBakeSettings& s) {
-    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f) || !(s.agentHeight > 0.0f) || !(s.agentRadius >= 0.0f) ||
-        !(s.agentMaxClimb >= 0.0f) || !(s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f) ||
-        !(s.regionMinSize >= 0.0f) || !(s.regionMergeSize >= 0.0f) || !(s.edgeMaxLength >= 0.0f) ||
-        !(s.edgeMaxError > 0.0f) || !(s.detailSampleDistance >= 0.0f) || !(s.detailSampleMaxError >= 0.0f)) {
+    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f) || !(s.agentHeight > 0.0f) ||
+        !(s.agentRadius >= 0.0f) || !(s.agentMaxClimb >= 0.0f) ||
+        !(s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f) || !(s.regionMinSize >= 0.0f) ||
+        !(s.regionMergeSize >= 0.0f) || !(s.edgeMaxLength >= 0.0f) || !(s.edgeMaxError > 0.0f) ||
+        !(s.detailSampleDistance >= 0.0f) || !(s.detailSampleMaxError >= 0.0f)) {
         return "settings out of range (sizes must be positive, the slope below 90 degrees)";
     }
     return {};
@@ -251,7 +257,8 @@ std::optional<NavBakeInput> NavMeshBaker::ParseDescription(std::string_view json
     }
     NavBakeInput input;
     if (!ReadSettings(root, input.settings, error) || !ReadBoxList(root, "boxes", true, input.boxes, error) ||
-        !ReadMeshes(root, input.triangles, error) || !ReadBoxList(root, "areas", true, input.areaVolumes, error) ||
+        !ReadMeshes(root, input.triangles, error) ||
+        !ReadBoxList(root, "areas", true, input.areaVolumes, error) ||
         !ReadBoxList(root, "obstacles", false, input.obstacles, error)) {
         return std::nullopt;
     }
@@ -345,7 +352,8 @@ NavBakeResult NavMeshBaker::Bake(const NavBakeInput& input) {
 
     BakeContext ctx;
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         return Fail("out of memory for the heightfield");
     }
 
@@ -353,26 +361,28 @@ NavBakeResult NavMeshBaker::Bake(const NavBakeInput& input) {
     for (const NavBakeBox& box : input.boxes) {
         // Cells whose centre lies inside the box. The small slack keeps exact multiples of the
         // cell size from falling on the wrong side through rounding.
-        const int x0 = std::max(0, static_cast<int>(std::ceil((box.min.x - bmin[0]) / cfg.cs - 0.5f - 1e-4f)));
-        const int x1 =
-            std::min(cfg.width - 1, static_cast<int>(std::floor((box.max.x - bmin[0]) / cfg.cs - 0.5f + 1e-4f)));
-        const int z0 = std::max(0, static_cast<int>(std::ceil((box.min.z - bmin[2]) / cfg.cs - 0.5f - 1e-4f)));
-        const int z1 =
-            std::min(cfg.height - 1, static_cast<int>(std::floor((box.max.z - bmin[2]) / cfg.cs - 0.5f + 1e-4f)));
+        const int x0 =
+            std::max(0, static_cast<int>(std::ceil((box.min.x - bmin[0]) / cfg.cs - 0.5f - 1e-4f)));
+        const int x1 = std::min(cfg.width - 1,
+                                static_cast<int>(std::floor((box.max.x - bmin[0]) / cfg.cs - 0.5f + 1e-4f)));
+        const int z0 =
+            std::max(0, static_cast<int>(std::ceil((box.min.z - bmin[2]) / cfg.cs - 0.5f - 1e-4f)));
+        const int z1 = std::min(cfg.height - 1,
+                                static_cast<int>(std::floor((box.max.z - bmin[2]) / cfg.cs - 0.5f + 1e-4f)));
         const int y0 = std::max(0, static_cast<int>(std::floor((box.min.y - bmin[1]) / cfg.ch + 1e-4f)));
         const int y1 = std::max(y0 + 1, static_cast<int>(std::ceil((box.max.y - bmin[1]) / cfg.ch - 1e-4f)));
         for (int z = z0; z <= z1; ++z) {
             for (int x = x0; x <= x1; ++x) {
-                if (!rcAddSpan(&ctx, *solid, x, z, static_cast<unsigned short>(y0), static_cast<unsigned short>(y1),
-                               RecastArea(box.area), cfg.walkableClimb)) {
+                if (!rcAddSpan(&ctx, *solid, x, z, static_cast<unsigned short>(y0),
+                               static_cast<unsigned short>(y1), RecastArea(box.area), cfg.walkableClimb)) {
                     return Fail("out of memory while adding boxes");
                 }
             }
         }
     }
     if (triCount > 0) {
-        rcClearUnwalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), vertCount, tris.data(), triCount,
-                                   areas.data());
+        rcClearUnwalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), vertCount, tris.data(),
+                                   triCount, areas.data());
         if (!rcRasterizeTriangles(&ctx, verts.data(), vertCount, tris.data(), areas.data(), triCount, *solid,
                                   cfg.walkableClimb)) {
             return Fail("could not rasterize the mesh triangles: " + ctx.lastError);

@@ -24,16 +24,16 @@
 namespace dv {
 
 struct NavBakeSettings {
-    float cellSize = 0.25f;        // units; the grid the ground is sampled on (smaller: finer, slower)
-    float cellHeight = 0.2f;       // units; vertical sampling step
-    float agentHeight = 2.0f;      // units; headroom needed to walk under something
-    float agentRadius = 0.5f;      // units; clearance kept from walls
-    float agentMaxClimb = 0.4f;    // units; steps up to this high are walkable
-    float agentMaxSlope = 45.0f;   // degrees; steeper triangles are not walkable
-    float regionMinSize = 4.0f;    // units (side of a square); smaller walkable islands are dropped
-    float regionMergeSize = 10.0f; // units; smaller regions are merged into neighbours
-    float edgeMaxLength = 12.0f;   // units; longest polygon edge along walls (0: no limit)
-    float edgeMaxError = 1.3f;     // cells; how far simplified walls may stray from the samples
+    float cellSize = 0.25f;            // units; the grid the ground is sampled on (smaller: finer, slower)
+    float cellHeight = 0.2f;           // units; vertical sampling step
+    float agentHeight = 2.0f;          // units; headroom needed to walk under something
+    float agentRadius = 0.5f;          // units; clearance kept from walls
+    float agentMaxClimb = 0.4f;        // units; steps up to this high are walkable
+    float agentMaxSlope = 45.0f;       // degrees; steeper triangles are not walkable
+    float regionMinSize = 4.0f;        // units (side of a square); smaller walkable islands are dropped
+    float regionMergeSize = 10.0f;     // units; smaller regions are merged into neighbours
+    float edgeMaxLength = 12.0f;       // units; longest polygon edge along walls (0: no limit)
+    float edgeMaxError = 1.3f;         // cells; how far simplified walls may stray from the samples
     float detailSampleDistance = 6.0f; // cells; height sampling of the surface (0: flat polygons)
     float detailSampleMaxError = 1.0f; // cell heights; allowed height error of the surface
 };

@@ -38,7 +38,9 @@ bool IsFinite(const float* v, int count) {
     return true;
 }
 
-int64_t Align4(int64_t size) { return (size + 3) & ~int64_t{3}; }
+int64_t Align4(int64_t size) {
+    return (size + 3) & ~int64_t{3};
+}
 
 // Checks every count and index of one Detour tile against its size, so that a damaged file
 // can never make Detour read outside the buffer. `data` is 4-byte aligned (dtAlloc).
@@ -57,7 +59,7 @@ bool ValidateTile(const unsigned char* data, size_t size, std::string& error) {
                 std::to_string(DT_NAVMESH_VERSION);
         return false;
     }
-    const int counts[] = {header->polyCount,       header->vertCount,      header->maxLinkCount,
+    const int counts[] = {header->polyCount,       header->vertCount,       header->maxLinkCount,
                           header->detailMeshCount, header->detailVertCount, header->detailTriCount,
                           header->bvNodeCount,     header->offMeshConCount, header->offMeshBase};
     for (int c : counts) {
@@ -87,10 +89,11 @@ bool ValidateTile(const unsigned char* data, size_t size, std::string& error) {
     const int64_t detailTrisSize = Align4(int64_t{4} * header->detailTriCount);
     const int64_t bvTreeSize = Align4(int64_t{sizeof(dtBVNode)} * header->bvNodeCount);
     const int64_t offMeshSize = Align4(int64_t{sizeof(dtOffMeshConnection)} * header->offMeshConCount);
-    const int64_t expected = headerSize + vertsSize + polysSize + linksSize + detailMeshesSize + detailVertsSize +
-                             detailTrisSize + bvTreeSize + offMeshSize;
+    const int64_t expected = headerSize + vertsSize + polysSize + linksSize + detailMeshesSize +
+                             detailVertsSize + detailTrisSize + bvTreeSize + offMeshSize;
     if (expected != static_cast<int64_t>(size)) {
-        error = "tile data is " + std::to_string(size) + " bytes, its header describes " + std::to_string(expected);
+        error = "tile data is " + std::to_string(size) + " bytes, its header describes " +
+                std::to_string(expected);
         return false;
     }
 
@@ -199,7 +202,9 @@ private:
     float m_best[3] = {0, 0, 0};
 };
 
-Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
+Vector3 ToVector(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 void ToFloats(const Vector3& v, float* out) {
     out[0] = v.x;
     out[1] = v.y;
@@ -236,7 +241,9 @@ struct NavMeshData::Impl {
 NavMeshData::NavMeshData(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 NavMeshData::~NavMeshData() = default;
 
-int NavMeshData::PolygonCount() const { return m_impl->polygonCount; }
+int NavMeshData::PolygonCount() const {
+    return m_impl->polygonCount;
+}
 
 std::unique_ptr<NavMeshData> NavMeshData::FromBytes(std::string_view bytes, std::string& error) {
     if (bytes.size() < sizeof(navfile::Header)) {
@@ -259,10 +266,11 @@ std::unique_ptr<NavMeshData> NavMeshData::FromBytes(std::string_view bytes, std:
         error = "checksum does not match: the file is damaged";
         return nullptr;
     }
-    if (header.tileCount == 0 || header.tileCount > navfile::kNavMeshMaxTiles || header.maxTiles < header.tileCount ||
-        header.maxTiles > navfile::kNavMeshMaxTiles || header.maxPolysPerTile == 0 ||
-        header.maxPolysPerTile > 0x8000 || !IsFinite(header.origin, 3) || !(header.tileWidth > 0) ||
-        !(header.tileHeight > 0) || !std::isfinite(header.tileWidth) || !std::isfinite(header.tileHeight)) {
+    if (header.tileCount == 0 || header.tileCount > navfile::kNavMeshMaxTiles ||
+        header.maxTiles < header.tileCount || header.maxTiles > navfile::kNavMeshMaxTiles ||
+        header.maxPolysPerTile == 0 || header.maxPolysPerTile > 0x8000 || !IsFinite(header.origin, 3) ||
+        !(header.tileWidth > 0) || !(header.tileHeight > 0) || !std::isfinite(header.tileWidth) ||
+        !std::isfinite(header.tileHeight)) {
         error = "mesh parameters out of range";
         return nullptr;
     }
@@ -318,7 +326,8 @@ std::unique_ptr<NavMeshData> NavMeshData::FromBytes(std::string_view bytes, std:
             return nullptr;
         }
         // With DT_TILE_FREE_DATA the mesh owns the buffer once it accepts it.
-        if (dtStatusFailed(impl->mesh->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
+        if (dtStatusFailed(
+                impl->mesh->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(data);
             error = "Detour refused tile " + std::to_string(t);
             return nullptr;
@@ -338,7 +347,8 @@ std::unique_ptr<NavMeshData> NavMeshData::FromBytes(std::string_view bytes, std:
 
 // ---- queries ------------------------------------------------------------------------------------
 
-bool NavMeshData::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance, int areaMask) const {
+bool NavMeshData::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance,
+                                 int areaMask) const {
     hit = NavMeshHit{};
     dtQueryFilter filter;
     navdetour::SetAreaMask(filter, areaMask);
@@ -378,8 +388,8 @@ bool NavMeshData::FindClosestEdge(const Vector3& point, NavMeshHit& hit, int are
     dtPolyRef bestRef = 0;
     for (float radius = 2.0f;; radius *= 4.0f) {
         int polyCount = 0;
-        impl.query->findPolysAroundCircle(startRef, start, radius, &filter, impl.circlePolys.data(), nullptr, nullptr,
-                                          &polyCount, kMaxCirclePolys);
+        impl.query->findPolysAroundCircle(startRef, start, radius, &filter, impl.circlePolys.data(), nullptr,
+                                          nullptr, &polyCount, kMaxCirclePolys);
         for (int p = 0; p < polyCount; ++p) {
             int segmentCount = 0;
             impl.query->getPolyWallSegments(impl.circlePolys[p], &filter, impl.wallSegments.data(), nullptr,
@@ -483,8 +493,12 @@ bool NavMeshData::CalculatePath(const Vector3& from, const Vector3& to, int area
 
 // ---- access for the agent simulation -------------------------------------------------------------
 
-dtNavMeshQuery& NavDetourAccess::Query(const NavMeshData& mesh) { return *mesh.m_impl->query; }
-const dtNavMesh& NavDetourAccess::Mesh(const NavMeshData& mesh) { return *mesh.m_impl->mesh; }
+dtNavMeshQuery& NavDetourAccess::Query(const NavMeshData& mesh) {
+    return *mesh.m_impl->query;
+}
+const dtNavMesh& NavDetourAccess::Mesh(const NavMeshData& mesh) {
+    return *mesh.m_impl->mesh;
+}
 
 namespace navdetour {
 

@@ -26,12 +26,12 @@ namespace dv {
 
 namespace {
 
-constexpr int kMaxNeighbours = 8;      // circles handed to the sampler, at the best quality
-constexpr int kMaxGridIds = 64;        // agents looked at around one agent before the nearest are kept
-constexpr float kGridCellSize = 2.0f;  // units; a few agent radii, so an agent touches few cells
+constexpr int kMaxNeighbours = 8;       // circles handed to the sampler, at the best quality
+constexpr int kMaxGridIds = 64;         // agents looked at around one agent before the nearest are kept
+constexpr float kGridCellSize = 4.0f;   // units; a query box of about 9 x 9 covers 3 x 3 cells
 constexpr float kNeighbourRange = 8.0f; // × radius: how far an agent looks for others to avoid
-constexpr int kMaxVisited = 64;        // moveAlongSurface searches at most 64 polygons (Detour's tiny pool)
-constexpr float kMinSpeed = 1e-4f;     // slower than this is at rest
+constexpr int kMaxVisited = 64;         // moveAlongSurface searches at most 64 polygons (Detour's tiny pool)
+constexpr float kMinSpeed = 1e-4f;      // slower than this is at rest
 constexpr size_t kMaxGridAgents = std::numeric_limits<unsigned short>::max(); // the grid's ids are 16-bit
 
 struct AvoidanceSettings {
@@ -110,7 +110,8 @@ struct World {
         dtFreeProximityGrid(grid);
         grid = dtAllocProximityGrid();
         // One cell per agent (they go in as points); twice that leaves the hash room.
-        if (grid == nullptr || !grid->init(static_cast<int>(std::min<size_t>(capacity * 2, 1 << 20)), kGridCellSize)) {
+        if (grid == nullptr ||
+            !grid->init(static_cast<int>(std::min<size_t>(capacity * 2, 1 << 20)), kGridCellSize)) {
             dtFreeProximityGrid(grid);
             grid = nullptr;
             gridCapacity = 0;
@@ -144,8 +145,8 @@ void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtQueryFilter& fi
     end[1] = start[1];
     dtPolyRef visited[kMaxVisited];
     int visitedCount = 0;
-    if (dtStatusFailed(
-            query.moveAlongSurface(polyRef, start, end, &filter, result, visited, &visitedCount, kMaxVisited))) {
+    if (dtStatusFailed(query.moveAlongSurface(polyRef, start, end, &filter, result, visited, &visitedCount,
+                                              kMaxVisited))) {
         placed = false; // the polygon is gone: placed afresh next step
         return;
     }
@@ -175,7 +176,9 @@ void NavWorld::Install() {
     engine->AddStage(FrameStage::Simulation, "navigation agents", [] { NavWorld::Step(Time::DeltaTime()); });
 }
 
-size_t NavWorld::AgentCount() { return TheWorld().agents.size(); }
+size_t NavWorld::AgentCount() {
+    return TheWorld().agents.size();
+}
 
 void NavWorld::Add(NavMeshAgent& agent) {
     if (agent.m_slot >= 0) {
@@ -268,8 +271,8 @@ void NavWorld::Step(float deltaTime) {
                 if (!agent.m_warnedOffMesh) {
                     agent.m_warnedOffMesh = true;
                     Log::Warning("NavMeshAgent is not on the navigation mesh: nothing walkable within " +
-                                     std::to_string(static_cast<int>(NavMeshData::kOnMeshRadius)) + " units of " +
-                                     Describe(seen),
+                                     std::to_string(static_cast<int>(NavMeshData::kOnMeshRadius)) +
+                                     " units of " + Describe(seen),
                                  &agent);
                 }
                 agent.m_velocityWritten = false;
@@ -277,16 +280,16 @@ void NavWorld::Step(float deltaTime) {
             }
         } else if (seen != agent.m_seenPosition) {
             navdetour::SetAreaMask(world.filter, agent.areaMask);
-            SlideTo(agent, query, world.filter, seen, agent.m_surfacePosition, agent.m_polyRef, agent.m_placed,
-                    agent.m_seenPosition);
+            SlideTo(agent, query, world.filter, seen, agent.m_surfacePosition, agent.m_polyRef,
+                    agent.m_placed, agent.m_seenPosition);
             if (!agent.m_placed) {
                 agent.m_velocityWritten = false;
                 continue;
             }
         }
         if (!agent.m_velocityWritten) {
-            agent.m_velocity =
-                Vector3::MoveTowards(agent.m_velocity, Vector3::zero, std::max(0.0f, agent.acceleration) * dt);
+            agent.m_velocity = Vector3::MoveTowards(agent.m_velocity, Vector3::zero,
+                                                    std::max(0.0f, agent.acceleration) * dt);
         }
         agent.m_velocityWritten = false;
         world.desired[i] = Vector3(agent.m_velocity.x, 0.0f, agent.m_velocity.z);
@@ -314,7 +317,8 @@ void NavWorld::Step(float deltaTime) {
         NavMeshAgent& agent = *world.agents[i];
         const Vector3& want = world.desired[i];
         world.chosen[i] = want;
-        if (!agent.m_placed || !haveGrid || i >= kMaxGridAgents || want.SqrMagnitude() < kMinSpeed * kMinSpeed ||
+        if (!agent.m_placed || !haveGrid || i >= kMaxGridAgents ||
+            want.SqrMagnitude() < kMinSpeed * kMinSpeed ||
             agent.obstacleAvoidanceType == ObstacleAvoidanceType::None) {
             continue;
         }
@@ -322,7 +326,8 @@ void NavWorld::Step(float deltaTime) {
         const Vector3& p = agent.m_surfacePosition;
         const float range = agent.radius * kNeighbourRange;
         const float reach = range + world.largestRadius;
-        const int found = world.grid->queryItems(p.x - reach, p.z - reach, p.x + reach, p.z + reach, ids, kMaxGridIds);
+        const int found =
+            world.grid->queryItems(p.x - reach, p.z - reach, p.x + reach, p.z + reach, ids, kMaxGridIds);
         int kept = 0;
         for (int k = 0; k < found; ++k) {
             const size_t j = ids[k];
@@ -387,8 +392,8 @@ void NavWorld::Step(float deltaTime) {
             ToFloats(velocity, otherVelocity);
             world.avoidance->addCircle(otherPosition, other.radius, otherVelocity, otherWanted);
         }
-        world.avoidance->sampleVelocityAdaptive(position, agent.radius, want.Magnitude(), current, wanted, picked,
-                                                &settings.params);
+        world.avoidance->sampleVelocityAdaptive(position, agent.radius, want.Magnitude(), current, wanted,
+                                                picked, &settings.params);
         world.chosen[i] = Vector3(picked[0], 0.0f, picked[2]);
     }
 

@@ -1,5 +1,7 @@
 #include "platform/world/WorldSystems.h"
 
+#include "platform/world/NavWorld.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/world/Animation.h"
@@ -45,6 +47,8 @@ WorldSystems& WorldSystems::Get() {
                 s->m_physics.Step();
             }
         });
+        // Agents move first, so animation and effects follow where they went this frame.
+        NavWorld::Install();
         engine.AddStage(FrameStage::Simulation, "animation and effects", [weak] {
             if (auto s = weak.lock()) {
                 s->Simulate(Time::DeltaTime());

@@ -5,7 +5,8 @@
 // replaced when a new engine takes over, so tests that make one engine per case start clean.
 // Where each part runs in the frame (Engine.h has the whole order):
 //   FrameStage::Triggers    physics: contacts of this step delivered (Physics.h)
-//   FrameStage::Simulation  animations, then particle systems, advance by the frame time
+//   FrameStage::Simulation  navigation agents move (NavWorld.h), then animations, then particle
+//                           systems advance by the frame time
 //   FrameStage::Visibility  bounds against the world cameras, notices on change (Visibility.h)
 // The camera rig moves in LateUpdate (CameraRig.h).
 #pragma once

@@ -101,7 +101,8 @@ TEST_F(NavAgentTest, VelocityNoLongerWrittenBrakesToRestAtTheAgentsAcceleration)
     const Case cases[] = {{8.0f, 4.0f}, {2.0f, 4.0f}, {8.0f, 8.3f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "acceleration " << c.acceleration << ", speed " << c.speed);
-        NavMeshAgent* agent = MakeAgent({-15, 0, -15}, [&](NavMeshAgent& a) { a.acceleration = c.acceleration; });
+        NavMeshAgent* agent =
+            MakeAgent({-15, 0, -15}, [&](NavMeshAgent& a) { a.acceleration = c.acceleration; });
         const float startX = PositionOf(*agent).x;
         agent->SetVelocity({c.speed, 0, 0});
         const double stopTime = c.speed / c.acceleration;
@@ -197,7 +198,8 @@ TEST_F(NavAgentTest, AgentEnabledOffTheMeshSnapsWithinAFewUnitsOrWaitsWithOneWar
     far->SetVelocity({3, 0, 0});
     world.Step(10);
     EXPECT_EQ(PositionOf(*far), Vector3(30, 0, 20)); // not moved, not snapped
-    EXPECT_EQ(world.log().CountContaining(dv::LogLevel::Warning, "NavMeshAgent is not on the navigation mesh"), 1)
+    EXPECT_EQ(
+        world.log().CountContaining(dv::LogLevel::Warning, "NavMeshAgent is not on the navigation mesh"), 1)
         << world.log().Dump();
     dv::NavPath path;
     EXPECT_FALSE(far->CalculatePath({0, 0, 0}, path));

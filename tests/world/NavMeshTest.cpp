@@ -47,8 +47,8 @@ struct SampleCase {
     float radius;
     int mask;
     bool found;
-    int foundMask;     // area bit of the point found
-    Vector3 expected;  // where it should be, when found
+    int foundMask;    // area bit of the point found
+    Vector3 expected; // where it should be, when found
     float tolerance;
 };
 
@@ -60,14 +60,36 @@ TEST_F(NavMeshQueryTest, SamplePositionHonoursMaskAndRadius) {
         {"square point, street mask", {10, 0, 10}, 1.0f, kStreet, false, 0, {}, 0},
         {"square point, square mask", {10, 0, 10}, 1.0f, kSquare, true, kSquare, {10, 0, 10}, 0.25f},
         {"square point, mask 9", {10, 0, 10}, 1.0f, kStreetAndSquare, true, kSquare, {10, 0, 10}, 0.25f},
-        {"below the ground (spawn sampling)", {0, -3, 0}, 10.0f, kStreetAndSquare, true, kStreet, {0, 0, 0}, 0.25f},
-        {"square mask from the street beside it", {5.5f, 0, 10}, 1.0f, kSquare, true, kSquare, {6, 0, 10}, 0.35f},
-        // The square's corner (6, 6) is 3.54 away from (3.5, 3.5): inside a box of half-size 3, outside the sphere.
+        {"below the ground (spawn sampling)",
+         {0, -3, 0},
+         10.0f,
+         kStreetAndSquare,
+         true,
+         kStreet,
+         {0, 0, 0},
+         0.25f},
+        {"square mask from the street beside it",
+         {5.5f, 0, 10},
+         1.0f,
+         kSquare,
+         true,
+         kSquare,
+         {6, 0, 10},
+         0.35f},
+        // The square's corner (6, 6) is 3.54 away from (3.5, 3.5): inside a box of half-size 3, outside the
+        // sphere.
         {"corner outside the sphere but inside its box", {3.5f, 0, 3.5f}, 3.0f, kSquare, false, 0, {}, 0},
         {"corner inside a bigger sphere", {3.5f, 0, 3.5f}, 4.5f, kSquare, true, kSquare, {6, 0, 6}, 0.4f},
         // (22, 2.4, 0) is 2.5 beyond the rim and 2.4 above it: 3.4 away, although within 3 on each axis.
         {"beyond the rim, inside the box only", {22.0f, 2.4f, 0}, 3.0f, kStreet, false, 0, {}, 0},
-        {"beyond the rim, inside the sphere", {22.0f, 2.4f, 0}, 4.0f, kStreet, true, kStreet, {19.5f, 0, 0}, 0.35f},
+        {"beyond the rim, inside the sphere",
+         {22.0f, 2.4f, 0},
+         4.0f,
+         kStreet,
+         true,
+         kStreet,
+         {19.5f, 0, 0},
+         0.35f},
         {"roof of the building", {-12, 4, 10}, 1.0f, dv::NavMesh::AllAreas, false, 0, {}, 0},
         {"floor inside the building", {-12, 0, 10}, 1.0f, dv::NavMesh::AllAreas, false, 0, {}, 0},
         {"inside the cut-out block", {-4, 0, 0}, 1.0f, dv::NavMesh::AllAreas, false, 0, {}, 0},
@@ -96,8 +118,8 @@ struct EdgeCase {
     const char* name;
     Vector3 point;
     int mask;
-    Vector3 normal;  // expected direction, from the wall into the walkable side
-    float distance;  // expected distance, or < 0 for "farther than 5"
+    Vector3 normal; // expected direction, from the wall into the walkable side
+    float distance; // expected distance, or < 0 for "farther than 5"
 };
 
 TEST_F(NavMeshQueryTest, FindClosestEdgeNormalPointsIntoTheWalkableSide) {
@@ -147,7 +169,8 @@ float PathLength(const NavPath& path) {
 bool PathCrosses(const NavPath& path, float minX, float maxX, float minZ, float maxZ) {
     for (size_t i = 1; i < path.corners.size(); ++i) {
         for (int s = 0; s <= 50; ++s) {
-            const Vector3 p = Vector3::Lerp(path.corners[i - 1], path.corners[i], static_cast<float>(s) / 50.0f);
+            const Vector3 p =
+                Vector3::Lerp(path.corners[i - 1], path.corners[i], static_cast<float>(s) / 50.0f);
             if (p.x > minX && p.x < maxX && p.z > minZ && p.z < maxZ) {
                 return true;
             }
@@ -199,10 +222,12 @@ TEST_F(NavMeshQueryTest, FailedPathLeavesNoCornersAndNewPathReplacesOldCorners) 
     // The caller edits the corners in place; the next request starts from a clean list.
     path.corners[1] = {0, 0, 0};
     path.corners.push_back({5, 0, 5});
-    EXPECT_FALSE(Mesh().CalculatePath({0, 0, 0}, {0, 0, 40}, dv::NavMesh::AllAreas, path)); // far off the mesh
+    EXPECT_FALSE(
+        Mesh().CalculatePath({0, 0, 0}, {0, 0, 40}, dv::NavMesh::AllAreas, path)); // far off the mesh
     EXPECT_TRUE(path.corners.empty());
     EXPECT_EQ(path.status, NavPathStatus::Invalid);
-    EXPECT_FALSE(Mesh().CalculatePath({0, 9, 0}, {5, 0, 5}, dv::NavMesh::AllAreas, path)); // start off the mesh
+    EXPECT_FALSE(
+        Mesh().CalculatePath({0, 9, 0}, {5, 0, 5}, dv::NavMesh::AllAreas, path)); // start off the mesh
     EXPECT_TRUE(path.corners.empty());
 }
 
@@ -257,12 +282,17 @@ uint32_t ReadU32(const std::string& bytes, size_t at) {
     std::memcpy(&v, bytes.data() + at, 4);
     return v;
 }
-void WriteU32(std::string& bytes, size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
-void WriteU16(std::string& bytes, size_t at, uint16_t v) { std::memcpy(bytes.data() + at, &v, 2); }
+void WriteU32(std::string& bytes, size_t at, uint32_t v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+}
+void WriteU16(std::string& bytes, size_t at, uint16_t v) {
+    std::memcpy(bytes.data() + at, &v, 2);
+}
 
 // Recomputes the checksum so the damage reaches the structural checks behind it.
 void Reseal(std::string& bytes) {
-    const uint32_t checksum = dv::navfile::Checksum(std::string_view(bytes).substr(sizeof(dv::navfile::Header)));
+    const uint32_t checksum =
+        dv::navfile::Checksum(std::string_view(bytes).substr(sizeof(dv::navfile::Header)));
     WriteU32(bytes, 12, checksum);
 }
 
@@ -275,9 +305,24 @@ TEST(NavMeshFileTest, DamagedFilesAreRefusedWithAReason) {
     const Case cases[] = {
         {"empty", [](std::string) { return std::string(); }, "shorter than its header"},
         {"cut inside the header", [](std::string b) { return b.substr(0, 20); }, "shorter than its header"},
-        {"other magic", [](std::string b) { b[0] = 'X'; return b; }, "not a navigation mesh file"},
-        {"newer version", [](std::string b) { WriteU32(b, 4, 2); return b; }, "file version 2"},
-        {"flipped byte", [](std::string b) { b[b.size() - 7] ^= 1; return b; }, "checksum"},
+        {"other magic",
+         [](std::string b) {
+             b[0] = 'X';
+             return b;
+         },
+         "not a navigation mesh file"},
+        {"newer version",
+         [](std::string b) {
+             WriteU32(b, 4, 2);
+             return b;
+         },
+         "file version 2"},
+        {"flipped byte",
+         [](std::string b) {
+             b[b.size() - 7] ^= 1;
+             return b;
+         },
+         "checksum"},
         {"cut inside the tile",
          [](std::string b) {
              b.resize(b.size() - 64);
@@ -375,9 +420,11 @@ TEST(NavMeshBakerTest, BakeRefusesWhatCannotMakeAMesh) {
         {"all cut out", R"({"boxes": [{"min": [0, -1, 0], "max": [10, 0, 10]}],
                             "obstacles": [{"min": [-1, -2, -1], "max": [11, 1, 11]}]})",
          "no walkable ground"},
-        {"bad settings", R"({"settings": {"cellSize": 0}, "boxes": [{"min": [0, -1, 0], "max": [10, 0, 10]}]})",
+        {"bad settings",
+         R"({"settings": {"cellSize": 0}, "boxes": [{"min": [0, -1, 0], "max": [10, 0, 10]}]})",
          "settings out of range"},
-        {"too many cells", R"({"settings": {"cellSize": 0.01}, "boxes": [{"min": [0, -1, 0], "max": [500, 0, 10]}]})",
+        {"too many cells",
+         R"({"settings": {"cellSize": 0.01}, "boxes": [{"min": [0, -1, 0], "max": [500, 0, 10]}]})",
          "raise cellSize"},
     };
     for (const Case& c : cases) {
