@@ -1,0 +1,80 @@
+#include "platform/audio/AudioClip.h"
+
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/VorbisReader.h"
+#include "platform/audio/WavReader.h"
+#include "platform/core/Log.h"
+
+#include <atomic>
+
+namespace dv {
+
+AudioClip::AudioClip(std::string path, PcmData pcm)
+    : Resource(std::move(path), ResourceKind::AudioClip), m_pcm(std::move(pcm)) {}
+
+AudioClip::~AudioClip() {
+    if (AudioSystem* system = AudioSystem::TryGet()) {
+        system->ForgetClip(*this);
+    }
+}
+
+double AudioClip::Length() const {
+    return m_pcm.sampleRate > 0 ? static_cast<double>(FrameCount()) / m_pcm.sampleRate : 0.0;
+}
+
+namespace {
+
+using Decoder = std::optional<PcmData> (*)(std::string_view, std::string&);
+
+Resources::Loader MakeLoader(Decoder decode) {
+    return [decode](const std::filesystem::path& file, const std::string& path) -> std::unique_ptr<Resource> {
+        auto bytes = Resources::ReadFile(file);
+        if (!bytes) {
+            Log::Error("audio clip " + path + ": cannot read " + file.string());
+            return nullptr;
+        }
+        std::string error;
+        std::optional<PcmData> pcm = decode(*bytes, error);
+        if (!pcm) {
+            Log::Error("audio clip " + path + ": " + error + " (" + file.filename().string() + ")");
+            return nullptr;
+        }
+        return std::make_unique<AudioClip>(path, std::move(*pcm));
+    };
+}
+
+std::atomic<bool> g_loadersRegistered{false};
+
+} // namespace
+
+void AudioClip::RegisterLoaders() {
+    Resources::RegisterLoader(".wav", ResourceKind::AudioClip, MakeLoader(&DecodeWav));
+    Resources::RegisterLoader(".ogg", ResourceKind::AudioClip, MakeLoader(&DecodeVorbis));
+    g_loadersRegistered = true;
+}
+
+AudioClip* AudioClip::Load(std::string_view path) {
+    if (!g_loadersRegistered) {
+        RegisterLoaders();
+    }
+    Resource* resource = Resources::Load(path);
+    auto* clip = dynamic_cast<AudioClip*>(resource);
+    if (clip != nullptr) {
+        return clip;
+    }
+    if (resource == nullptr) {
+        // A file that exists but does not decode has logged why already.
+        if (!Resources::Exists(path)) {
+            Log::Error("audio clip " + std::string(path) + " does not exist");
+        }
+    } else if (resource->Kind() == ResourceKind::AudioClip) {
+        Log::Error("audio clip " + std::string(path) +
+                   " was loaded before the audio loaders were registered");
+    } else {
+        Log::Error("audio clip " + std::string(path) + ": the resource is a " +
+                   ResourceKindName(resource->Kind()) + ", not a sound");
+    }
+    return clip;
+}
+
+} // namespace dv
