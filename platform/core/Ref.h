@@ -70,12 +70,22 @@ private:
             ++m_life->refs;
         }
     }
+// GCC 12 at -O2 reports a use after free here when several handles to one block die in one
+// function: it cannot see that the count only reaches zero at the last of them. The count is the
+// whole point of the block, so the warning is a false positive.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     void Release() {
-        if (m_life != nullptr && --m_life->refs == 0) {
-            delete m_life;
+        LifeBlock* life = std::exchange(m_life, nullptr);
+        if (life != nullptr && --life->refs == 0) {
+            delete life;
         }
-        m_life = nullptr;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     LifeBlock* m_life = nullptr;
 };
