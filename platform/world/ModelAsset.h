@@ -10,9 +10,10 @@
 //   positions, normals, translations, bounds   (x, y, z)      -> (-x, y, z)
 //   rotations                                  (x, y, z, w)   -> (x, -y, -z, w)
 //   matrices (inverse bind)                    M              -> S * M * S with S = diag(-1, 1, 1)
-// so a model whose front faces +z in the file faces +z in the game. Mirroring reverses the
-// winding; the loader swaps two corners of every triangle so that front faces stay
-// counter-clockwise as the camera sees them (draw with glFrontFace(GL_CCW), back faces culled).
+// so a model whose front faces +z in the file faces +z in the game. Mirrored numbers read in the
+// other handedness describe the same shape, so triangles keep their order: front faces are
+// counter-clockwise as a camera sees them, as in the file (draw with glFrontFace(GL_CCW) and
+// cull back faces).
 //
 // Units are metres and seconds. Everything is in the model's own space: the space of the file's
 // scene roots, which the object carrying the renderer then places in the world.
@@ -40,9 +41,9 @@ namespace dv {
 // Limits a loaded file must keep (a hostile file cannot make the loader allocate without end).
 inline constexpr size_t kModelMaxFileBytes = 64u << 20;
 inline constexpr size_t kModelMaxNodes = 1024;
-inline constexpr size_t kModelMaxJoints = 128;        // joints in the skin; the renderer's palette size
-inline constexpr size_t kModelMaxVertices = 1u << 20; // per primitive
-inline constexpr size_t kModelMaxIndices = 3u << 20;  // per primitive
+inline constexpr size_t kModelMaxJoints = 128;         // joints in the skin; the renderer's palette size
+inline constexpr size_t kModelMaxVertices = 1u << 20;  // per primitive
+inline constexpr size_t kModelMaxIndices = 3u << 20;   // per primitive
 inline constexpr size_t kModelMaxKeyframes = 1u << 16; // per channel
 
 struct ModelNode {
@@ -59,26 +60,28 @@ struct ModelNode {
 // One draw: triangles with one material colour.
 struct ModelPrimitive {
     std::vector<Vector3> positions;
-    std::vector<Vector3> normals;                 // one per position (made flat when the file has none)
-    std::vector<Color> colors;                    // one per position, or empty: then all white
-    std::vector<std::array<uint16_t, 4>> joints;  // skin joint slots (indices into ModelSkin::joints), or empty
-    std::vector<std::array<float, 4>> weights;    // one per position when joints are present; they sum to 1
-    std::vector<uint32_t> indices;                // three per triangle, each < positions.size()
-    Color baseColor = Color::white;               // the material's base colour; multiplies the vertex colour
-    Bounds bounds;                                // around the rest-pose positions
+    std::vector<Vector3> normals; // one per position (from the triangles when the file has none)
+    std::vector<Color> colors;    // one per position, or empty: then all white
+    std::vector<std::array<uint16_t, 4>>
+        joints;                                // skin joint slots (indices into ModelSkin::joints), or empty
+    std::vector<std::array<float, 4>> weights; // one per position when joints are present; they sum to 1
+    std::vector<uint32_t> indices;             // three per triangle, each < positions.size()
+    Color baseColor = Color::white; // the file's material colour; templates repeat it as the renderer's
+                                    // material "_Color", which is what to draw with (× vertex colour)
+    Bounds bounds;                  // around the rest-pose positions
 };
 
 struct ModelMesh {
-    std::string name; // the mesh's own name in the file
-    int node = -1;    // the first node carrying it, -1 when no node does
+    std::string name;     // the mesh's own name in the file
+    int node = -1;        // the first node carrying it, -1 when no node does
     bool skinned = false; // carried by a node with the skin: drawn with SampleJointMatrices
     std::vector<ModelPrimitive> primitives;
     Bounds bounds; // around every primitive, rest pose, in model space for a skinned mesh
 };
 
 struct ModelSkin {
-    std::vector<int> joints;                     // node indices; a vertex's joint slot j is nodes[joints[j]]
-    std::vector<Matrix4x4> inverseBindMatrices;  // one per joint (identity when the file has none)
+    std::vector<int> joints;                    // node indices; a vertex's joint slot j is nodes[joints[j]]
+    std::vector<Matrix4x4> inverseBindMatrices; // one per joint (identity when the file has none)
 };
 
 enum class KeyInterpolation : uint8_t { Linear, Step };
@@ -100,7 +103,7 @@ struct ModelNodeTracks {
 
 struct ModelClip {
     std::string name;
-    float length = 0.0f; // seconds: the last keyframe time (at least a tiny positive value)
+    float length = 0.0f;                 // seconds: the last keyframe time (at least a tiny positive value)
     std::vector<ModelNodeTracks> tracks; // nodes without a track keep their rest pose
 };
 
@@ -117,9 +120,9 @@ public:
 
     std::vector<ModelNode> nodes; // parents come before their children
     std::vector<ModelMesh> meshes;
-    ModelSkin skin;               // empty joints when the file has no skin
+    ModelSkin skin; // empty joints when the file has no skin
     std::vector<ModelClip> clips;
-    Bounds bounds;                // around every mesh, rest pose, model space
+    Bounds bounds; // around every mesh, rest pose, model space
 
     // The mesh carried by the node named `name`, else the mesh of that name; the first mesh for
     // an empty name. nullptr when there is none.
@@ -144,11 +147,11 @@ public:
     // Allocates nothing once `out` and this thread's scratch pose have grown to size.
     bool SampleJointMatrices(std::string_view clip, float time, bool loop, std::vector<Matrix4x4>& out) const;
 
-    // Parses a glTF (JSON with embedded or data-URI buffers) or GLB file held in memory. `path`
-    // names the resource in log lines; external buffer files are looked up beside `file`, and
-    // only there. nullptr after logging an error when the file is refused.
-    static std::unique_ptr<ModelAsset> Parse(const std::string& bytes, const std::string& path,
-                                             const std::filesystem::path& file = {});
+    // Parses a glTF (JSON with data-URI buffers) or GLB file held in memory. `path` names the
+    // resource in log lines. Buffers and images in other files are refused rather than opened (a
+    // file's URIs never decide what gets read from disk); textures are not used and are skipped.
+    // nullptr after logging an error when the file is refused.
+    static std::unique_ptr<ModelAsset> Parse(const std::string& bytes, const std::string& path);
 };
 
 // Registers the loader for ".gltf" and ".glb" files as ResourceKind::Model.

@@ -10,6 +10,7 @@
 #include "platform/world/CameraRig.h"
 #include "platform/world/Collider.h"
 #include "platform/world/FieldCodecs.h"
+#include "platform/world/ModelAsset.h"
 #include "platform/world/NavComponents.h"
 #include "platform/world/ParticleSystem.h"
 #include "platform/world/Renderer.h"
@@ -127,6 +128,7 @@ void RegisterWorldComponents() {
         .Field("target", &CameraRig::target);
 
     RegisterNavigationComponents();
+    RegisterModelLoader();
 }
 
 } // namespace dv
