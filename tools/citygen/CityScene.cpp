@@ -1,0 +1,256 @@
+#include "tools/citygen/CityScene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace citygen {
+
+namespace {
+
+using dv::OrderedJson;
+
+// Numbers are written to the millimetre, so sums of rounded values print as short decimals.
+double Clean(double v) {
+    const double r = std::round(v * 1000.0) / 1000.0;
+    return r == 0.0 ? 0.0 : r; // no "-0.0"
+}
+
+OrderedJson Vec(double x, double y, double z) {
+    return OrderedJson::array({Clean(x), Clean(y), Clean(z)});
+}
+
+OrderedJson ColorOf(const Rgb& c) {
+    return OrderedJson::array({Clean(c.r), Clean(c.g), Clean(c.b), 1.0});
+}
+
+constexpr Rgb kAsphalt{0.12, 0.12, 0.14};
+constexpr Rgb kPavement{0.34, 0.34, 0.36};
+constexpr Rgb kLawn{0.14, 0.28, 0.15};
+constexpr Rgb kPaving{0.40, 0.38, 0.35};
+constexpr Rgb kCrown{0.10, 0.22, 0.12};
+constexpr Rgb kWater{0.10, 0.17, 0.27};
+
+// Ground pieces stack by this much so each draws over the one below.
+constexpr double kLift = 0.02;
+
+OrderedJson Renderer(const char* mesh, const Rgb& color) {
+    return OrderedJson{{"type", "MeshRenderer"}, {"mesh", mesh}, {"color", ColorOf(color)}};
+}
+
+OrderedJson StaticBox() {
+    return OrderedJson{{"type", "BoxCollider"}, {"isStatic", true}};
+}
+
+OrderedJson Plane(const std::string& name, const Rect& r, double y, const Rgb& color) {
+    return OrderedJson{{"name", name},
+                       {"position", Vec(r.CenterX(), y, r.CenterZ())},
+                       {"scale", Vec(r.Width(), 1, r.Depth())},
+                       {"components", OrderedJson::array({Renderer("Builtin/Plane", color)})}};
+}
+
+OrderedJson Box(const Solid& s, bool seeThrough) {
+    OrderedJson components = OrderedJson::array({Renderer("Builtin/Cube", s.color), StaticBox()});
+    if (seeThrough) {
+        components.push_back(OrderedJson{{"type", "BuildAlphaObject"}});
+    }
+    return OrderedJson{
+        {"name", s.name},
+        {"position", Vec(s.footprint.CenterX(), kGroundY + 0.5 * s.height, s.footprint.CenterZ())},
+        {"scale", Vec(s.footprint.Width(), s.height, s.footprint.Depth())},
+        {"components", components}};
+}
+
+OrderedJson Tree(const Solid& trunk) {
+    Solid shape = trunk;
+    shape.name = "Trunk";
+    OrderedJson trunkNode = Box(shape, false);
+    trunkNode["position"] = Vec(0, 0.5 * trunk.height, 0);
+    OrderedJson crown{{"name", "Crown"},
+                      {"position", Vec(0, trunk.height + 1.3, 0)},
+                      {"scale", Vec(3.2, 2.8, 3.2)},
+                      {"components", OrderedJson::array({Renderer("Builtin/Cube", kCrown)})}};
+    return OrderedJson{{"name", trunk.name},
+                       {"position", Vec(trunk.footprint.CenterX(), kGroundY, trunk.footprint.CenterZ())},
+                       {"children", OrderedJson::array({trunkNode, crown})}};
+}
+
+OrderedJson BlockNode(const Block& block) {
+    OrderedJson children = OrderedJson::array();
+    switch (block.kind) {
+    case BlockKind::Buildings:
+        for (const Solid& b : block.buildings) {
+            children.push_back(Box(b, true));
+        }
+        break;
+    case BlockKind::Park:
+        children.push_back(Plane("Lawn", block.rect, kGroundY + 2 * kLift, kLawn));
+        for (const Solid& t : block.props) {
+            children.push_back(Tree(t));
+        }
+        break;
+    case BlockKind::Square:
+        children.push_back(Plane("Paving", block.rect, kGroundY + 2 * kLift, kPaving));
+        for (const Solid& f : block.props) {
+            OrderedJson fountain = Box(f, false);
+            // The water's surface lies just under the basin's rim, in the basin's own units.
+            fountain["children"] = OrderedJson::array(
+                {OrderedJson{{"name", "Water"},
+                             {"position", Vec(0, 0.45, 0)},
+                             {"scale", Vec(0.85, 1, 0.85)},
+                             {"components", OrderedJson::array({Renderer("Builtin/Plane", kWater)})}}});
+            children.push_back(fountain);
+        }
+        break;
+    }
+    return OrderedJson{{"name", block.name}, {"children", children}};
+}
+
+// The outer 3 units of the ground plate are the ring road's outer sidewalk.
+std::vector<Rect> RimStrips(const Rect& g) {
+    return {{g.x0, g.z0, g.x1, g.z0 + kSidewalk},
+            {g.x0, g.z1 - kSidewalk, g.x1, g.z1},
+            {g.x0, g.z0 + kSidewalk, g.x0 + kSidewalk, g.z1 - kSidewalk},
+            {g.x1 - kSidewalk, g.z0 + kSidewalk, g.x1, g.z1 - kSidewalk}};
+}
+
+OrderedJson SpawnerNode(const Route& route) {
+    double cx = 0, cz = 0;
+    for (const RoutePoint& p : route.points) {
+        cx += p.x;
+        cz += p.z;
+    }
+    cx = std::round(cx / static_cast<double>(route.points.size()));
+    cz = std::round(cz / static_cast<double>(route.points.size()));
+    OrderedJson roads = OrderedJson::array();
+    for (size_t i = 0; i < route.points.size(); ++i) {
+        const RoutePoint& p = route.points[i];
+        char name[32];
+        std::snprintf(name, sizeof name, "Road_%02zu", i);
+        // Road points lie at ground height: civilians compare full 3D distances to them.
+        roads.push_back(OrderedJson{
+            {"name", name}, {"position", Vec(p.x - cx, 0, p.z - cz)}, {"rotation", Vec(0, p.yaw, 0)}});
+    }
+    return OrderedJson{
+        {"name", route.name},
+        {"position", Vec(cx, kGroundY, cz)},
+        {"components", OrderedJson::array(
+                           {OrderedJson{{"type", "EnemySpawner"}, {"CreateEnemyCount", kCreateEnemyCount}}})},
+        {"children", roads}};
+}
+
+OrderedJson CameraNode(const CityLayout& city) {
+    constexpr double kDistance = 22.0;
+    constexpr double kTilt = 50.0;
+    const double radians = kTilt * 3.14159265358979323846 / 180.0;
+    // Posed where the rig will put it over the start, so the first frame already looks there.
+    OrderedJson camera{
+        {"name", "Main Camera"},
+        {"components", OrderedJson::array(
+                           {OrderedJson{{"type", "Camera"},
+                                        {"fieldOfView", 60.0},
+                                        {"nearClipPlane", 0.3},
+                                        {"farClipPlane", 600.0},
+                                        {"isMainCamera", true},
+                                        {"backgroundColor", OrderedJson::array({0.03, 0.04, 0.08, 1.0})}}})}};
+    OrderedJson rig{{"type", "CameraRig"},
+                    {"distance", kDistance},
+                    {"height", 0.0},
+                    {"tilt", kTilt},
+                    {"smoothing", false},
+                    {"smoothTime", 0.3},
+                    {"target", {{"ref", "StartPos_Player"}}}};
+    OrderedJson proxy{{"name", "TransformProxy"},
+                      {"position", Vec(city.startX, kGroundY + kDistance * std::sin(radians),
+                                       city.startZ - kDistance * std::cos(radians))},
+                      {"rotation", Vec(kTilt, 0, 0)},
+                      {"components", OrderedJson::array({rig})},
+                      {"children", OrderedJson::array({camera})}};
+    return OrderedJson{{"name", "CameraManager"},
+                       {"components", OrderedJson::array({OrderedJson{{"type", "CameraManager"}}})},
+                       {"children", OrderedJson::array({proxy})}};
+}
+
+} // namespace
+
+OrderedJson MakeScene(const CityLayout& city) {
+    OrderedJson sidewalks = OrderedJson::array();
+    for (const Block& block : city.blocks) {
+        sidewalks.push_back(Plane("Sidewalk" + block.name.substr(5), block.rect.Expanded(kSidewalk),
+                                  kGroundY + kLift, kPavement));
+    }
+    int rim = 0;
+    for (const Rect& strip : RimStrips(city.ground)) {
+        sidewalks.push_back(Plane("Rim_" + std::to_string(rim++), strip, kGroundY + kLift, kPavement));
+    }
+    OrderedJson blocks = OrderedJson::array();
+    for (const Block& block : city.blocks) {
+        blocks.push_back(BlockNode(block));
+    }
+    OrderedJson outskirts = OrderedJson::array();
+    for (const Solid& b : city.outskirts) {
+        outskirts.push_back(Box(b, true));
+    }
+    OrderedJson cityNode{
+        {"name", "City"},
+        {"children", OrderedJson::array({Plane("Ground", city.ground, kGroundY, kAsphalt),
+                                         OrderedJson{{"name", "Sidewalks"}, {"children", sidewalks}},
+                                         OrderedJson{{"name", "Blocks"}, {"children", blocks}},
+                                         OrderedJson{{"name", "Outskirts"}, {"children", outskirts}}})}};
+
+    OrderedJson spawners = OrderedJson::array();
+    for (const Route& route : city.routes) {
+        spawners.push_back(SpawnerNode(route));
+    }
+
+    OrderedJson scene;
+    scene["name"] = "GameScene_1";
+    scene["navMesh"] = "Nav/GameScene_1";
+    scene["objects"] = OrderedJson::array({cityNode,
+                                           OrderedJson{{"name", "StartPos_Player"},
+                                                       {"position", Vec(city.startX, kGroundY, city.startZ)},
+                                                       {"rotation", Vec(0, 180, 0)}},
+                                           OrderedJson{{"name", "EnemySpawners"}, {"children", spawners}},
+                                           CameraNode(city)});
+    return scene;
+}
+
+dv::NavBakeInput MakeBakeInput(const CityLayout& city) {
+    auto at = [](double x, double y, double z) {
+        return dv::Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    };
+    dv::NavBakeInput input;
+    input.settings.cellSize = 0.25f;
+    input.settings.cellHeight = 0.2f;
+    input.settings.agentRadius = 0.5f;
+
+    const Rect& g = city.ground;
+    input.boxes.push_back({at(g.x0, kGroundY - 1.0, g.z0), at(g.x1, kGroundY, g.z1), dv::NavArea::kStreet});
+    // Solids reach a little below the ground so they surely cover it. The outskirts stand off
+    // the plate and have nothing walkable to cover, so they stay out of the bake.
+    auto addSolid = [&](const Solid& s) {
+        input.boxes.push_back({at(s.footprint.x0, kGroundY - 0.5, s.footprint.z0),
+                               at(s.footprint.x1, kGroundY + s.height, s.footprint.z1),
+                               dv::NavArea::kNotWalkable});
+    };
+    for (const Block& block : city.blocks) {
+        for (const Solid& b : block.buildings) {
+            addSolid(b);
+        }
+        for (const Solid& p : block.props) {
+            addSolid(p);
+        }
+        // Sidewalks round every block; parks and squares are paved or grassed the same way.
+        const Rect paved = block.rect.Expanded(kSidewalk);
+        input.areaVolumes.push_back({at(paved.x0, kGroundY - 0.5, paved.z0),
+                                     at(paved.x1, kGroundY + 0.5, paved.z1), dv::NavArea::kSquare});
+    }
+    for (const Rect& strip : RimStrips(g)) {
+        input.areaVolumes.push_back({at(strip.x0, kGroundY - 0.5, strip.z0),
+                                     at(strip.x1, kGroundY + 0.5, strip.z1), dv::NavArea::kSquare});
+    }
+    return input;
+}
+
+} // namespace citygen
