@@ -1,0 +1,158 @@
+#include "platform/render/SpriteAtlas.h"
+
+#include "platform/assets/Json.h"
+#include "platform/core/Log.h"
+
+#include <mutex>
+
+namespace dv {
+
+namespace {
+
+// Reads a number member; `fallback` when it is absent, nothing when it is there but not a number.
+std::optional<float> Number(const Json& object, const char* key, float fallback) {
+    auto it = object.find(key);
+    if (it == object.end()) {
+        return fallback;
+    }
+    if (!it->is_number()) {
+        return std::nullopt;
+    }
+    return it->get<float>();
+}
+
+} // namespace
+
+std::optional<SpriteAtlas> SpriteAtlas::FromJson(std::string_view json, Image image, std::string name) {
+    auto parsed = ParseJson(json, "sprite atlas " + name);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    if (!parsed->is_object() || !parsed->contains("sprites") || !(*parsed)["sprites"].is_object()) {
+        Log::Error("sprite atlas " + name + ": no \"sprites\" object");
+        return std::nullopt;
+    }
+    const auto width = Number(*parsed, "width", static_cast<float>(image.Width()));
+    const auto height = Number(*parsed, "height", static_cast<float>(image.Height()));
+    if (!width || !height || static_cast<int>(*width) != image.Width() ||
+        static_cast<int>(*height) != image.Height()) {
+        Log::Error("sprite atlas " + name + ": the description is for another picture size than " +
+                   std::to_string(image.Width()) + "x" + std::to_string(image.Height()));
+        return std::nullopt;
+    }
+    if (image.Empty()) {
+        Log::Error("sprite atlas " + name + ": the picture is empty");
+        return std::nullopt;
+    }
+
+    SpriteAtlas atlas;
+    atlas.m_name = std::move(name);
+    const float inverseWidth = 1.0f / static_cast<float>(image.Width());
+    const float inverseHeight = 1.0f / static_cast<float>(image.Height());
+    for (const auto& [spriteName, entry] : (*parsed)["sprites"].items()) {
+        auto bad = [&](const std::string& why) {
+            Log::Error("sprite atlas " + atlas.m_name + ": sprite \"" + spriteName + "\" left out: " + why);
+        };
+        if (!entry.is_object()) {
+            bad("not an object");
+            continue;
+        }
+        const auto x = Number(entry, "x", -1.0f);
+        const auto y = Number(entry, "y", -1.0f);
+        const auto w = Number(entry, "w", 0.0f);
+        const auto h = Number(entry, "h", 0.0f);
+        if (!x || !y || !w || !h || *x < 0.0f || *y < 0.0f || *w < 1.0f || *h < 1.0f ||
+            *x + *w > static_cast<float>(image.Width()) || *y + *h > static_cast<float>(image.Height())) {
+            bad("its rectangle is missing or outside the picture");
+            continue;
+        }
+        Sprite sprite;
+        sprite.name = spriteName;
+        sprite.x = static_cast<int>(*x);
+        sprite.y = static_cast<int>(*y);
+        sprite.width = static_cast<int>(*w);
+        sprite.height = static_cast<int>(*h);
+        if (auto pivot = entry.find("pivot"); pivot != entry.end()) {
+            if (!pivot->is_array() || pivot->size() != 2 || !(*pivot)[0].is_number() ||
+                !(*pivot)[1].is_number()) {
+                bad("\"pivot\" is not two numbers");
+                continue;
+            }
+            sprite.pivot = {(*pivot)[0].get<float>(), (*pivot)[1].get<float>()};
+        }
+        if (auto border = entry.find("border"); border != entry.end()) {
+            bool ok = border->is_array() && border->size() == 4;
+            for (size_t i = 0; ok && i < 4; ++i) {
+                ok = (*border)[i].is_number() && (*border)[i].get<float>() >= 0.0f;
+            }
+            if (!ok) {
+                bad("\"border\" is not four numbers of 0 or more");
+                continue;
+            }
+            sprite.border = {(*border)[0].get<float>(), (*border)[1].get<float>(), (*border)[2].get<float>(),
+                             (*border)[3].get<float>()};
+            if (sprite.border.left + sprite.border.right > *w ||
+                sprite.border.bottom + sprite.border.top > *h) {
+                bad("its borders are wider than the sprite");
+                continue;
+            }
+        }
+        sprite.u0 = static_cast<float>(sprite.x) * inverseWidth;
+        sprite.v0 = static_cast<float>(sprite.y) * inverseHeight;
+        sprite.u1 = static_cast<float>(sprite.x + sprite.width) * inverseWidth;
+        sprite.v1 = static_cast<float>(sprite.y + sprite.height) * inverseHeight;
+        atlas.m_sprites.emplace(spriteName, std::move(sprite));
+    }
+    atlas.m_image = std::make_shared<Image>(std::move(image));
+    return atlas;
+}
+
+SpriteAtlas* SpriteAtlas::Load(std::string_view path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<SpriteAtlas>, std::less<>> atlases;
+    std::lock_guard lock(mutex);
+    if (auto it = atlases.find(path); it != atlases.end()) {
+        return it->second.get();
+    }
+    const std::string name(path);
+    auto* text = Resources::Load<TextAsset>(path);
+    if (text == nullptr) {
+        Log::Error("sprite atlas " + name + " is not a text resource in the resources");
+        atlases[name] = nullptr; // asked again, it stays missing without another round of log lines
+        return nullptr;
+    }
+    std::string imagePath;
+    if (auto parsed = ParseJson(text->Text(), "sprite atlas " + name); parsed && parsed->is_object()) {
+        if (auto it = parsed->find("image"); it != parsed->end() && it->is_string()) {
+            imagePath = it->get<std::string>();
+        }
+    }
+    if (imagePath.empty() || imagePath == name) {
+        Log::Error("sprite atlas " + name + ": no usable \"image\" path");
+        atlases[name] = nullptr;
+        return nullptr;
+    }
+    const Image* image = LoadImage(imagePath);
+    if (image == nullptr) {
+        atlases[name] = nullptr;
+        return nullptr;
+    }
+    auto atlas = FromJson(text->Text(), *image, name);
+    auto& slot = atlases[name];
+    if (atlas) {
+        slot = std::make_unique<SpriteAtlas>(std::move(*atlas));
+    }
+    return slot.get();
+}
+
+const Sprite* SpriteAtlas::Find(std::string_view spriteName) const {
+    if (auto it = m_sprites.find(spriteName); it != m_sprites.end()) {
+        return &it->second;
+    }
+    if (m_reportedMissing.insert(std::string(spriteName)).second) {
+        Log::Warning("sprite atlas " + m_name + " has no sprite \"" + std::string(spriteName) + "\"");
+    }
+    return nullptr;
+}
+
+} // namespace dv
