@@ -1,9 +1,14 @@
 // The launcher: sets up the engine, the stored settings and the first scene, then runs frames.
 //
-//   duskvale --headless --frames N [--seed S] [--fixed-dt SEC] [--data-dir DIR]
+//   duskvale [--headless] [--frames N] [--seed S] [--fixed-dt SEC] [--data-dir DIR]
+//            [--scene NAME] [--window WxH] [--fullscreen] [--screenshot FILE.png --at-frame N]
 //
-// The log goes to standard error. Quitting (the frame count reached, a quit request, SIGINT or
-// SIGTERM) delivers the quit notices and flushes the stored settings.
+// Without --headless the game opens a window when there is a display and runs headless
+// otherwise. --screenshot renders offscreen when there is no display (SDL's offscreen driver,
+// Mesa through EGL), saves the picture of frame N and ends the run there unless --frames asks
+// for more. The log goes to standard error. Quitting (the frame count reached, a quit request,
+// closing the window, SIGINT or SIGTERM) delivers the quit notices and flushes the stored
+// settings.
 #include "app/duskvale/Launcher.h"
 
 #include <CLI/CLI.hpp>
@@ -20,9 +25,35 @@ int main(int argc, char** argv) {
     app.add_option("--seed", options.seed, "seed of the random generator (0 picks one from the clock)");
     app.add_option("--fixed-dt", options.fixedStep, "seconds per frame, for repeatable runs")
         ->check(CLI::Range(0.0001, 1.0 / 3.0));
-    app.add_option("--data-dir", options.dataDir, "folder for the stored settings (default: the per-user data folder)");
+    app.add_option("--data-dir", options.dataDir,
+                   "folder for the stored settings (default: the per-user data folder)");
+    app.add_option("--scene", options.firstScene, "the scene to start in")->capture_default_str();
+    std::string windowSize;
+    app.add_option("--window", windowSize,
+                   "window size in points, WxH (default 540x960, fitted to the display)")
+        ->check(
+            [](const std::string& text) {
+                int w = 0;
+                int h = 0;
+                return duskvale::ParseWindowSize(text, w, h) ? std::string()
+                                                             : "expected WxH, each side 64 to 8192";
+            },
+            "WxH");
+    app.add_flag("--fullscreen", options.fullscreen, "start in full screen (F11 switches)");
+    auto* screenshot =
+        app.add_option("--screenshot", options.screenshot, "save a PNG of the frame given by --at-frame");
+    app.add_option("--at-frame", options.screenshotFrame,
+                   "the frame to save with --screenshot (1 is the first)")
+        ->check(CLI::PositiveNumber)
+        ->needs(screenshot);
     try {
         app.parse(argc, argv);
+        if (!windowSize.empty()) {
+            duskvale::ParseWindowSize(windowSize, options.windowWidth, options.windowHeight);
+        }
+        if (!options.screenshot.empty() && options.frames != 0 && options.frames < options.screenshotFrame) {
+            throw CLI::ValidationError("--frames", "the run would end before the --at-frame frame");
+        }
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
