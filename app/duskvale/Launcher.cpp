@@ -1,6 +1,7 @@
 #include "app/duskvale/Launcher.h"
 
 #include "data/DataComponents.h"
+#include "match/MatchComponents.h"
 #include "foundation/FoundationComponents.h"
 #include "platform/assets/ProjectSettings.h"
 #include "platform/assets/SceneManager.h"
@@ -68,6 +69,7 @@ void RegisterAllComponents() {
     dv::RegisterAudioComponents();
     RegisterFoundationComponents();
     RegisterDataComponents();
+    RegisterMatchComponents();
 }
 
 int Run(const LaunchOptions& options) {
