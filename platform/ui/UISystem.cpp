@@ -1,0 +1,201 @@
+#include "platform/ui/UISystem.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/ui/UICamera.h"
+#include "platform/ui/UIGeometry.h"
+#include "platform/ui/UIPanel.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UITweener.h"
+#include "platform/ui/UIWidget.h"
+
+#include <algorithm>
+
+namespace dv {
+
+namespace {
+std::shared_ptr<UISystem> g_system;
+uint64_t g_generation = 0;
+} // namespace
+
+UISystem::~UISystem() = default;
+
+UISystem& UISystem::Get() {
+    Engine& engine = Engine::Get();
+    if (!g_system || g_generation != Engine::Generation()) {
+        g_system.reset(new UISystem());
+        g_generation = Engine::Generation();
+        // Held weakly, as the world systems are: stages of an older engine then do nothing.
+        std::weak_ptr<UISystem> weak = g_system;
+        engine.AddStage(FrameStage::Simulation, "ui tweens", [weak] {
+            if (auto s = weak.lock()) {
+                s->AdvanceTweens();
+            }
+        });
+        engine.AddStage(FrameStage::Visibility, "ui batch", [weak] {
+            if (auto s = weak.lock()) {
+                s->Build();
+            }
+        });
+    }
+    return *g_system;
+}
+
+UISystem* UISystem::TryGet() {
+    if (Engine::TryGet() == nullptr || !g_system || g_generation != Engine::Generation()) {
+        return nullptr;
+    }
+    return g_system.get();
+}
+
+const Batch2D* UISystem::FrameBatch() {
+    UISystem* s = TryGet();
+    return s != nullptr && s->m_built ? &s->m_batch : nullptr;
+}
+
+std::optional<Rect2D> UISystem::FrameView() {
+    UISystem* s = TryGet();
+    return s != nullptr ? s->m_view : std::nullopt;
+}
+
+void UISystem::BuildNow() {
+    if (Engine::TryGet() != nullptr) {
+        Get().Build();
+    }
+}
+
+void UISystem::AddTween(UITweener& tween) {
+    if (std::find(m_tweens.begin(), m_tweens.end(), &tween) == m_tweens.end()) {
+        m_tweens.push_back(&tween);
+    }
+}
+
+void UISystem::RemoveTween(UITweener& tween) {
+    // Emptied, not erased: the list may be being walked (a tween's callback disables another).
+    std::replace(m_tweens.begin(), m_tweens.end(), &tween, static_cast<UITweener*>(nullptr));
+}
+
+void UISystem::KeepAlive(std::shared_ptr<const Image> image) {
+    m_keepAlive.push_back(std::move(image));
+}
+
+void UISystem::AdvanceTweens() {
+    const float scaled = Time::DeltaTime();
+    const float real = Time::UnscaledDeltaTime();
+    // Tweens enabled by a callback during this pass land past `count` and start next frame.
+    const size_t count = m_tweens.size();
+    for (size_t i = 0; i < count; ++i) {
+        UITweener* tween = m_tweens[i];
+        if (tween != nullptr && tween->IsActiveAndEnabled()) {
+            tween->Advance(tween->ignoreTimeScale ? real : scaled);
+        }
+    }
+    std::erase(m_tweens, static_cast<UITweener*>(nullptr));
+}
+
+void UISystem::Build() {
+    for (UIRoot* root : UIRoot::All()) {
+        root->UpdateScale();
+    }
+    m_batch.Clear();
+    m_keepAlive.clear();
+    m_items.clear();
+    m_drawn.clear();
+    m_view.reset();
+
+    std::vector<UIWidget*>& widgets = m_widgets;
+    int order = 0;
+    for (UICamera* camera : UICamera::All()) {
+        camera->SyncCamera();
+        if (!m_view) {
+            m_view = camera->ViewRect();
+        }
+        const Transform* frame = &camera->transform();
+        GameObject& root = camera->TreeRoot();
+        if (!root.ActiveInHierarchy()) {
+            continue;
+        }
+        widgets.clear();
+        root.GetComponentsInChildren<UIWidget>(widgets); // depth first: tree order
+        for (UIWidget* widget : widgets) {
+            ++order;
+            if (!widget->Enabled() || !widget->gameObject().ActiveInHierarchy()) {
+                continue;
+            }
+            const UIPanel* panel = widget->Panel();
+            if (panel != nullptr && !panel->Enabled()) {
+                continue; // a switched-off panel draws none of its widgets
+            }
+            const Matrix4x4 toCamera = uigeom::LocalTo(frame, widget->transform());
+            const float widgetZ = toCamera(2, 3);
+            if (widgetZ < camera->nearClip || widgetZ > camera->farClip) {
+                continue;
+            }
+            Item item;
+            item.widget = widget;
+            item.toBatch = uigeom::To2D(toCamera);
+            item.widgetDepth = widget->depth;
+            item.order = order;
+            item.z = widgetZ;
+            item.alpha = 1.0f;
+            if (panel != nullptr) {
+                item.z = uigeom::LocalTo(frame, panel->transform())(2, 3);
+                item.panelDepth = panel->depth;
+                item.alpha = panel->FinalAlpha();
+                for (const UIPanel* p = panel; p != nullptr; p = p->ParentPanel()) {
+                    if (!p->clipping) {
+                        continue;
+                    }
+                    const Rect2D clip = uigeom::Bounds(uigeom::LocalTo(frame, p->transform()), p->ClipRect());
+                    item.clip = item.clipped ? uigeom::Intersect(item.clip, clip) : clip;
+                    item.clipped = true;
+                }
+                if (item.clipped && (item.clip.width <= 0.0f || item.clip.height <= 0.0f)) {
+                    continue;
+                }
+            }
+            if (item.alpha <= 0.0f) {
+                continue;
+            }
+            m_items.push_back(item);
+        }
+    }
+
+    // Far panels first; within a panel by depth; ties keep tree order.
+    std::stable_sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
+        if (a.z != b.z) {
+            return a.z > b.z;
+        }
+        if (a.panelDepth != b.panelDepth) {
+            return a.panelDepth < b.panelDepth;
+        }
+        if (a.widgetDepth != b.widgetDepth) {
+            return a.widgetDepth < b.widgetDepth;
+        }
+        return a.order < b.order;
+    });
+
+    // Every draw gets the same batch depth: the batch keeps the order of equal depths, and the
+    // order above already is the drawing order.
+    bool clipped = false;
+    Rect2D clip;
+    for (const Item& item : m_items) {
+        if (item.clipped) {
+            if (!clipped || !(clip == item.clip)) {
+                m_batch.SetClip(item.clip);
+                clip = item.clip;
+                clipped = true;
+            }
+        } else if (clipped) {
+            m_batch.ClearClip();
+            clipped = false;
+        }
+        item.widget->Fill(m_batch, item.toBatch, item.alpha, 0.0f);
+        m_drawn.push_back(item.widget);
+    }
+    m_batch.Finish();
+    m_built = true;
+}
+
+} // namespace dv

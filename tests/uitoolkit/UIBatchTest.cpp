@@ -1,0 +1,101 @@
+// The UI batch built headless: what is drawn, in which order, how faded, over which view.
+#include "UiTestScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// Widths of the quads in the order the batch draws them (every simple sprite is one quad).
+std::vector<int> QuadWidths(const dv::Batch2D& batch) {
+    std::vector<int> widths;
+    const auto& idx = batch.Indices();
+    for (size_t i = 0; i + 6 <= idx.size(); i += 6) {
+        float lo = 1e9f, hi = -1e9f;
+        for (size_t k = i; k < i + 6; ++k) {
+            lo = std::min(lo, batch.Vertices()[idx[k]].x);
+            hi = std::max(hi, batch.Vertices()[idx[k]].x);
+        }
+        widths.push_back(static_cast<int>(std::lround(hi - lo)));
+    }
+    return widths;
+}
+
+dv::UISprite* SpriteIn(uitest::UiScene& ui, dv::UIPanel* panel, const std::string& name, int width,
+                       int depth) {
+    auto* sprite = ui.Child(&panel->gameObject(), name)->AddComponent<dv::UISprite>();
+    sprite->spriteName = "Button_close";
+    sprite->SetDimensions(static_cast<float>(width), 10);
+    sprite->depth = depth;
+    return sprite;
+}
+
+TEST(UIBatchTest, FarPanelsFirstThenPanelDepthThenWidgetDepth) {
+    uitest::UiScene ui(540, 960);
+    dv::UIPanel* hud = ui.Panel("Hud", 0.0f);
+    dv::UIPanel* popup = ui.Panel("Popup", -10.0f);
+    dv::UIPanel* overlay = ui.Panel("Overlay", 0.0f, 2);
+    dv::UIPanel* system = ui.Panel("System", -2000.0f);
+    dv::UIPanel* behind = ui.Panel("Default", 2000.0f);
+    SpriteIn(ui, popup, "PopupBack", 50, 0);
+    SpriteIn(ui, hud, "HudTop", 20, 5);
+    SpriteIn(ui, hud, "HudBack", 10, 0);
+    SpriteIn(ui, overlay, "Overlay", 30, -3);
+    SpriteIn(ui, system, "Indicator", 70, 0);
+    SpriteIn(ui, behind, "World", 80, 100);
+    SpriteIn(ui, hud, "HudBackToo", 11, 0); // same depth as HudBack: tree order
+    ui.world.Step(1);
+
+    const dv::Batch2D* batch = dv::UISystem::FrameBatch();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(QuadWidths(*batch), (std::vector<int>{80, 10, 11, 20, 30, 50, 70}));
+    std::vector<std::string> names;
+    for (const dv::UIWidget* w : dv::UISystem::Get().DrawnWidgets()) {
+        names.push_back(w->gameObject().Name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"World", "HudBack", "HudBackToo", "HudTop", "Overlay",
+                                               "PopupBack", "Indicator"}));
+
+    ASSERT_TRUE(dv::UISystem::FrameView().has_value());
+    const dv::Rect2D view = *dv::UISystem::FrameView();
+    EXPECT_FLOAT_EQ(view.height, 1280.0f);
+    EXPECT_FLOAT_EQ(view.y, -640.0f);
+    EXPECT_FLOAT_EQ(view.width, 720.0f);
+}
+
+TEST(UIBatchTest, HiddenThingsAreLeftOutAndPanelAlphaFades) {
+    uitest::UiScene ui;
+    dv::UIPanel* panel = ui.Panel("Panel", 0.0f);
+    SpriteIn(ui, panel, "Shown", 10, 0);
+    SpriteIn(ui, panel, "Inactive", 20, 0)->gameObject().SetActive(false);
+    SpriteIn(ui, panel, "Disabled", 30, 0)->SetEnabled(false);
+    SpriteIn(ui, panel, "Unnamed", 40, 0)->spriteName.clear();
+    dv::UIPanel* faded = ui.Panel("Faded", 0.0f, 1);
+    faded->alpha = 0.5f;
+    SpriteIn(ui, faded, "Half", 50, 0);
+    dv::UIPanel* gone = ui.Panel("Gone", 0.0f, 2);
+    gone->alpha = 0.0f;
+    SpriteIn(ui, gone, "Invisible", 60, 0);
+    dv::UIPanel* beyond = ui.Panel("Beyond", 20000.0f);
+    SpriteIn(ui, beyond, "OutOfClipRange", 70, 0);
+    ui.world.Step(1);
+
+    const dv::Batch2D& batch = *dv::UISystem::FrameBatch();
+    EXPECT_EQ(QuadWidths(batch), (std::vector<int>{10, 50}));
+    const dv::Vertex2D& halfVertex = batch.Vertices()[batch.Indices()[6]];
+    EXPECT_NEAR(halfVertex.color[3], 128, 1);
+}
+
+TEST(UIBatchTest, AStoppedUICameraDrawsNothing) {
+    uitest::UiScene ui;
+    SpriteIn(ui, ui.Panel("Panel", 0.0f), "Shown", 10, 0);
+    ui.world.Step(1);
+    EXPECT_EQ(QuadWidths(*dv::UISystem::FrameBatch()).size(), 1u);
+    ui.uiCamera->SetEnabled(false);
+    ui.world.Step(1);
+    EXPECT_TRUE(dv::UISystem::FrameBatch()->Commands().empty());
+    EXPECT_FALSE(dv::UISystem::FrameView().has_value());
+}
+
+} // namespace
