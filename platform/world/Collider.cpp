@@ -4,7 +4,10 @@
 #include "platform/world/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace dv {
 
@@ -37,6 +40,37 @@ WorldShape Collider::ComputeWorldShape() const {
     return MakeShape(transform());
 }
 
+const WorldShape& Collider::CurrentWorldShape() const {
+    float settings[kMaxShapeSettings];
+    const int settingCount = std::min(ShapeSettings(settings), kMaxShapeSettings);
+    const Transform* t = &transform();
+    // Compared bit for bit: a setting changed from 0 to -0 makes a new shape, which is harmless.
+    bool same = m_cachedDepth >= 0 && settingCount == m_cachedSettingCount;
+    for (int i = 0; same && i < settingCount; ++i) {
+        same = std::bit_cast<uint32_t>(settings[i]) == std::bit_cast<uint32_t>(m_cachedSettings[i]);
+    }
+    int depth = 0;
+    for (; same && t != nullptr; t = t->Parent(), ++depth) {
+        same = depth < m_cachedDepth && m_cachedChain[depth] == t && m_cachedVersions[depth] == t->Version();
+    }
+    if (same && depth == m_cachedDepth) {
+        return m_cachedShape;
+    }
+    m_cachedShape = MakeShape(transform());
+    m_cachedDepth = -1;
+    depth = 0;
+    for (t = &transform(); t != nullptr && depth < kMaxCachedDepth; t = t->Parent(), ++depth) {
+        m_cachedChain[depth] = t;
+        m_cachedVersions[depth] = t->Version();
+    }
+    if (t == nullptr) {
+        m_cachedDepth = depth;
+        m_cachedSettingCount = settingCount;
+        std::memcpy(m_cachedSettings, settings, sizeof(float) * static_cast<size_t>(settingCount));
+    }
+    return m_cachedShape;
+}
+
 void Collider::OnEnable() {
     PhysicsWorld::Current().Add(*this);
 }
@@ -56,9 +90,11 @@ WorldShape BoxCollider::MakeShape(const Transform& t) const {
 }
 
 WorldShape SphereCollider::MakeShape(const Transform& t) const {
-    const Pose p = PoseOf(t, center);
-    const float scale = std::max(p.scale.x, std::max(p.scale.y, p.scale.z));
-    return WorldShape::Sphere(p.center, std::fabs(radius) * scale);
+    // A sphere needs no rotation.
+    const Vector3 s = t.LossyScale();
+    const float scale = std::max(std::fabs(s.x), std::max(std::fabs(s.y), std::fabs(s.z)));
+    const Vector3 c = center == Vector3::zero ? t.Position() : t.TransformPoint(center);
+    return WorldShape::Sphere(c, std::fabs(radius) * scale);
 }
 
 WorldShape CapsuleCollider::MakeShape(const Transform& t) const {
@@ -70,6 +106,28 @@ WorldShape CapsuleCollider::MakeShape(const Transform& t) const {
     const float half = std::max(0.0f, worldHeight * 0.5f - worldRadius);
     const Vector3 dir = Axis(p.rotation, axis);
     return WorldShape::Capsule(p.center - dir * half, p.center + dir * half, worldRadius);
+}
+
+} // namespace dv
+
+namespace dv {
+
+int BoxCollider::ShapeSettings(float* out) const {
+    const float v[] = {center.x, center.y, center.z, size.x, size.y, size.z};
+    std::copy(std::begin(v), std::end(v), out);
+    return static_cast<int>(std::size(v));
+}
+
+int SphereCollider::ShapeSettings(float* out) const {
+    const float v[] = {center.x, center.y, center.z, radius};
+    std::copy(std::begin(v), std::end(v), out);
+    return static_cast<int>(std::size(v));
+}
+
+int CapsuleCollider::ShapeSettings(float* out) const {
+    const float v[] = {center.x, center.y, center.z, radius, height, static_cast<float>(direction)};
+    std::copy(std::begin(v), std::end(v), out);
+    return static_cast<int>(std::size(v));
 }
 
 } // namespace dv

@@ -10,11 +10,12 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
+#include "platform/world/NavAvoidance.h"
+#include "platform/world/UniformGrid.h"
+
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourObstacleAvoidance.h>
-#include <DetourProximityGrid.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,29 +28,30 @@ namespace dv {
 namespace {
 
 constexpr int kMaxNeighbours = 8;       // circles handed to the sampler, at the best quality
-constexpr int kMaxGridIds = 64;         // agents looked at around one agent before the nearest are kept
-constexpr float kGridCellSize = 4.0f;   // units; a query box of about 9 x 9 covers 3 x 3 cells
 constexpr float kNeighbourRange = 8.0f; // × radius: how far an agent looks for others to avoid
 constexpr int kMaxVisited = 64;         // moveAlongSurface searches at most 64 polygons (Detour's tiny pool)
 constexpr float kMinSpeed = 1e-4f;      // slower than this is at rest
-constexpr size_t kMaxGridAgents = std::numeric_limits<unsigned short>::max(); // the grid's ids are 16-bit
+// Grid cells about two agents wide: in a packed crowd the nearest few then lie in the 3 x 3
+// cells around an agent, and the search stops there.
+constexpr float kCellPerRadius = 2.5f;
+
+static_assert(NavAvoidanceSampler::kMaxCircles >= kMaxNeighbours);
 
 struct AvoidanceSettings {
     int maxNeighbours;
-    dtObstacleAvoidanceParams params;
+    NavAvoidanceParams params;
 };
 
 // The sampler's weights are Detour's demo values; the pattern sizes set the cost. Low quality is
 // what the game gives crowds of hundreds.
-dtObstacleAvoidanceParams Params(unsigned char divs, unsigned char rings, unsigned char depth) {
-    dtObstacleAvoidanceParams p{};
+NavAvoidanceParams Params(int divs, int rings, int depth) {
+    NavAvoidanceParams p{};
     p.velBias = 0.5f;
     p.weightDesVel = 2.0f;
     p.weightCurVel = 0.75f;
     p.weightSide = 0.75f;
     p.weightToi = 2.5f;
     p.horizTime = 2.5f;
-    p.gridSize = 33;
     p.adaptiveDivs = divs;
     p.adaptiveRings = rings;
     p.adaptiveDepth = depth;
@@ -75,51 +77,88 @@ void ToFloats(const Vector3& v, float* out) {
 }
 
 struct Neighbour {
-    int index;
+    uint32_t index;
     float distanceSqr;
+    // Nearest first; equal distances by list order, so the pick never depends on the grid.
+    bool Before(const Neighbour& o) const {
+        return distanceSqr < o.distanceSqr || (distanceSqr == o.distanceSqr && index < o.index);
+    }
+};
+
+// What avoidance reads of each agent, copied once per step so the neighbour search walks flat
+// memory instead of the components.
+struct AgentState {
+    Vector3 position; // on the surface
+    float radius;
+    float height;
+    int priority;
+    float wantX, wantZ; // the velocity it wants this step
+    float lastX, lastZ; // the velocity it moved by last step
+    bool placed;
+};
+
+// A polygon whose corners and detail points all share one height is level: a point inside it
+// has that height, which saves the detail-triangle search of getPolyHeight.
+class LevelPolygons {
+public:
+    void Build(const dtNavMesh& mesh) {
+        m_tileBase.assign(static_cast<size_t>(mesh.getMaxTiles()), 0);
+        m_height.clear();
+        for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+            const dtMeshTile* tile = mesh.getTile(t);
+            m_tileBase[static_cast<size_t>(t)] = static_cast<uint32_t>(m_height.size());
+            if (tile == nullptr || tile->header == nullptr) {
+                continue;
+            }
+            for (int p = 0; p < tile->header->polyCount; ++p) {
+                const dtPoly& poly = tile->polys[p];
+                float level = std::numeric_limits<float>::quiet_NaN();
+                if (poly.getType() == DT_POLYTYPE_GROUND && poly.vertCount > 0) {
+                    level = tile->verts[poly.verts[0] * 3 + 1];
+                    for (int v = 1; v < poly.vertCount; ++v) {
+                        if (tile->verts[poly.verts[v] * 3 + 1] != level) {
+                            level = std::numeric_limits<float>::quiet_NaN();
+                        }
+                    }
+                    const dtPolyDetail& detail = tile->detailMeshes[p];
+                    for (unsigned int v = 0; v < detail.vertCount; ++v) {
+                        if (tile->detailVerts[(detail.vertBase + v) * 3 + 1] != level) {
+                            level = std::numeric_limits<float>::quiet_NaN();
+                        }
+                    }
+                }
+                m_height.push_back(level);
+            }
+        }
+    }
+    // NaN when the polygon is not level (or unknown).
+    float Height(const dtNavMesh& mesh, dtPolyRef ref) const {
+        const unsigned int tile = mesh.decodePolyIdTile(ref);
+        const unsigned int poly = mesh.decodePolyIdPoly(ref);
+        if (tile >= m_tileBase.size()) {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        const size_t index = size_t{m_tileBase[tile]} + poly;
+        const size_t end = tile + 1 < m_tileBase.size() ? m_tileBase[tile + 1] : m_height.size();
+        return index < end ? m_height[index] : std::numeric_limits<float>::quiet_NaN();
+    }
+
+private:
+    std::vector<uint32_t> m_tileBase;
+    std::vector<float> m_height;
 };
 
 struct World {
     std::vector<NavMeshAgent*> agents;
     // Per step, parallel to `agents`; kept between steps so a steady crowd allocates nothing.
-    std::vector<Vector3> desired;
+    std::vector<AgentState> state;
     std::vector<Vector3> chosen;
-    dtProximityGrid* grid = nullptr;
-    size_t gridCapacity = 0;
-    dtObstacleAvoidanceQuery* avoidance = nullptr;
+    PointGrid grid;
     dtQueryFilter filter;
-    float largestRadius = 0.0f;
+    LevelPolygons level;
+    const NavMeshData* levelMesh = nullptr;
+    uint64_t levelGeneration = 0;
     uint64_t stageEngine = 0; // Engine::Generation of the engine the step was added to
-
-    World() {
-        avoidance = dtAllocObstacleAvoidanceQuery();
-        if (avoidance != nullptr) {
-            avoidance->init(kMaxNeighbours, 4);
-        }
-    }
-    ~World() {
-        dtFreeProximityGrid(grid);
-        dtFreeObstacleAvoidanceQuery(avoidance);
-    }
-
-    bool EnsureGrid(size_t agentCount) {
-        if (grid != nullptr && agentCount <= gridCapacity) {
-            return true;
-        }
-        const size_t capacity = std::max<size_t>(256, std::max(agentCount, gridCapacity * 2));
-        dtFreeProximityGrid(grid);
-        grid = dtAllocProximityGrid();
-        // One cell per agent (they go in as points); twice that leaves the hash room.
-        if (grid == nullptr ||
-            !grid->init(static_cast<int>(std::min<size_t>(capacity * 2, 1 << 20)), kGridCellSize)) {
-            dtFreeProximityGrid(grid);
-            grid = nullptr;
-            gridCapacity = 0;
-            return false;
-        }
-        gridCapacity = capacity;
-        return true;
-    }
 };
 
 World& TheWorld() {
@@ -135,25 +174,52 @@ std::string Describe(const Vector3& p) {
 }
 
 // Slides the agent along the surface toward `target` and moves its object there.
-void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtQueryFilter& filter, const Vector3& target,
-             Vector3& surface, unsigned int& polyRef, bool& placed, Vector3& seen) {
+//
+// Most steps end inside the polygon they start on. That case is answered here with the same
+// point-in-polygon test Detour's moveAlongSurface starts with (its answer then is the target
+// itself, on that polygon), and level polygons give their height directly; everything else goes
+// through Detour.
+void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh, const LevelPolygons& level,
+             const dtQueryFilter& filter, const Vector3& target, Vector3& surface, unsigned int& polyRef,
+             bool& placed, Vector3& seen) {
     float start[3];
     float end[3];
     float result[3];
     ToFloats(surface, start);
     ToFloats(target, end);
     end[1] = start[1];
-    dtPolyRef visited[kMaxVisited];
-    int visitedCount = 0;
-    if (dtStatusFailed(query.moveAlongSurface(polyRef, start, end, &filter, result, visited, &visitedCount,
-                                              kMaxVisited))) {
-        placed = false; // the polygon is gone: placed afresh next step
-        return;
+    dtPolyRef ref = polyRef;
+    bool inside = false;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusSucceed(mesh.getTileAndPolyByRef(polyRef, &tile, &poly)) &&
+        poly->getType() == DT_POLYTYPE_GROUND && dtVisfinite(start) && dtVisfinite(end)) {
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        for (int i = 0; i < poly->vertCount; ++i) {
+            dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+        }
+        inside = dtPointInPolygon(end, verts, poly->vertCount);
     }
-    const dtPolyRef ref = visitedCount > 0 ? visited[visitedCount - 1] : polyRef;
-    float height = result[1];
-    if (dtStatusSucceed(query.getPolyHeight(ref, result, &height))) {
-        result[1] = height;
+    if (inside) {
+        dtVcopy(result, end);
+    } else {
+        dtPolyRef visited[kMaxVisited];
+        int visitedCount = 0;
+        if (dtStatusFailed(query.moveAlongSurface(polyRef, start, end, &filter, result, visited,
+                                                  &visitedCount, kMaxVisited))) {
+            placed = false; // the polygon is gone: placed afresh next step
+            return;
+        }
+        ref = visitedCount > 0 ? visited[visitedCount - 1] : polyRef;
+    }
+    const float flat = inside ? level.Height(mesh, ref) : std::numeric_limits<float>::quiet_NaN();
+    if (!std::isnan(flat)) {
+        result[1] = flat;
+    } else {
+        float height = result[1];
+        if (dtStatusSucceed(query.getPolyHeight(ref, result, &height))) {
+            result[1] = height;
+        }
     }
     polyRef = ref;
     surface = Vector3(result[0], result[1], result[2]);
@@ -250,14 +316,22 @@ void NavWorld::Step(float deltaTime) {
     }
     const uint64_t meshGeneration = NavMesh::Generation();
     dtNavMeshQuery& query = NavDetourAccess::Query(*mesh);
+    const dtNavMesh& navMesh = NavDetourAccess::Mesh(*mesh);
+    if (world.levelMesh != mesh || world.levelGeneration != meshGeneration) {
+        world.level.Build(navMesh);
+        world.levelMesh = mesh;
+        world.levelGeneration = meshGeneration;
+    }
     const float dt = std::max(0.0f, deltaTime);
-    world.desired.resize(count);
+    world.state.resize(count);
     world.chosen.resize(count);
 
     // 1. Placement, positions written by code, braking.
     for (size_t i = 0; i < count; ++i) {
         NavMeshAgent& agent = *world.agents[i];
-        world.desired[i] = Vector3::zero;
+        AgentState& state = world.state[i];
+        state.placed = false;
+        state.wantX = state.wantZ = 0.0f;
         world.chosen[i] = Vector3::zero;
         const Vector3 seen = agent.transform().Position();
         if (agent.m_meshGeneration != meshGeneration) {
@@ -280,8 +354,8 @@ void NavWorld::Step(float deltaTime) {
             }
         } else if (seen != agent.m_seenPosition) {
             navdetour::SetAreaMask(world.filter, agent.areaMask);
-            SlideTo(agent, query, world.filter, seen, agent.m_surfacePosition, agent.m_polyRef,
-                    agent.m_placed, agent.m_seenPosition);
+            SlideTo(agent, query, navMesh, world.level, world.filter, seen, agent.m_surfacePosition,
+                    agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
             if (!agent.m_placed) {
                 agent.m_velocityWritten = false;
                 continue;
@@ -292,115 +366,124 @@ void NavWorld::Step(float deltaTime) {
                                                     std::max(0.0f, agent.acceleration) * dt);
         }
         agent.m_velocityWritten = false;
-        world.desired[i] = Vector3(agent.m_velocity.x, 0.0f, agent.m_velocity.z);
+        state.placed = true;
+        state.position = agent.m_surfacePosition;
+        state.radius = agent.radius;
+        state.height = agent.height;
+        state.priority = agent.avoidancePriority;
+        state.wantX = agent.m_velocity.x;
+        state.wantZ = agent.m_velocity.z;
+        state.lastX = agent.m_lastMove.x;
+        state.lastZ = agent.m_lastMove.z;
     }
 
-    // 2. Avoidance. The grid holds every placed agent: those at rest are obstacles too.
-    const bool haveGrid = world.avoidance != nullptr && world.EnsureGrid(count);
-    if (haveGrid) {
-        // Agents go in as points, one cell each: the grid then reports each agent once, and the
-        // query box grows by the largest radius instead, so no circle that reaches it is missed.
-        world.grid->clear();
-        world.largestRadius = 0.0f;
-        for (size_t i = 0; i < count && i < kMaxGridAgents; ++i) {
-            const NavMeshAgent& agent = *world.agents[i];
-            if (agent.m_placed) {
-                const Vector3& p = agent.m_surfacePosition;
-                world.grid->addItem(static_cast<unsigned short>(i), p.x, p.z, p.x, p.z);
-                world.largestRadius = std::max(world.largestRadius, agent.radius);
-            }
+    // 2. Avoidance. The grid holds every placed agent: those at rest are obstacles too. Agents
+    // go in as points, so each is met once; the search reaches further by the largest radius
+    // instead, so no circle that reaches an agent's range is missed.
+    float largestRadius = 0.0f;
+    for (const AgentState& s : world.state) {
+        if (s.placed) {
+            largestRadius = std::max(largestRadius, s.radius);
         }
     }
-    unsigned short ids[kMaxGridIds];
-    Neighbour neighbours[kMaxNeighbours];
+    world.grid.Begin(std::max(0.25f, largestRadius * kCellPerRadius));
     for (size_t i = 0; i < count; ++i) {
-        NavMeshAgent& agent = *world.agents[i];
-        const Vector3& want = world.desired[i];
-        world.chosen[i] = want;
-        if (!agent.m_placed || !haveGrid || i >= kMaxGridAgents ||
-            want.SqrMagnitude() < kMinSpeed * kMinSpeed ||
-            agent.obstacleAvoidanceType == ObstacleAvoidanceType::None) {
+        const AgentState& s = world.state[i];
+        if (s.placed) {
+            world.grid.Add(s.position.x, s.position.z, static_cast<uint32_t>(i));
+        }
+    }
+    world.grid.Finish();
+
+    Neighbour neighbours[kMaxNeighbours];
+    NavAvoidanceCircle circles[kMaxNeighbours];
+    for (size_t i = 0; i < count; ++i) {
+        const AgentState& self = world.state[i];
+        const float wantSqr = self.wantX * self.wantX + self.wantZ * self.wantZ;
+        world.chosen[i] = Vector3(self.wantX, 0.0f, self.wantZ);
+        if (!self.placed || wantSqr < kMinSpeed * kMinSpeed) {
+            continue;
+        }
+        const NavMeshAgent& agent = *world.agents[i];
+        if (agent.obstacleAvoidanceType == ObstacleAvoidanceType::None) {
             continue;
         }
         const AvoidanceSettings& settings = SettingsFor(agent.obstacleAvoidanceType);
-        const Vector3& p = agent.m_surfacePosition;
-        const float range = agent.radius * kNeighbourRange;
-        const float reach = range + world.largestRadius;
-        const int found =
-            world.grid->queryItems(p.x - reach, p.z - reach, p.x + reach, p.z + reach, ids, kMaxGridIds);
+        const int maxKept = settings.maxNeighbours;
+        const Vector3& p = self.position;
+        const float range = self.radius * kNeighbourRange;
         int kept = 0;
-        for (int k = 0; k < found; ++k) {
-            const size_t j = ids[k];
-            if (j == i || j >= count) {
-                continue;
-            }
-            const NavMeshAgent& other = *world.agents[j];
-            if (other.avoidancePriority > agent.avoidancePriority) {
-                continue; // we have precedence: it is up to the other one to give way
-            }
-            const Vector3& q = other.m_surfacePosition;
-            if (std::fabs(q.y - p.y) >= (agent.height + other.height) * 0.5f) {
-                continue;
-            }
-            const float dx = q.x - p.x;
-            const float dz = q.z - p.z;
-            const float distanceSqr = dx * dx + dz * dz;
-            if (distanceSqr > (range + other.radius) * (range + other.radius)) {
-                continue;
-            }
-            // Keep the nearest few, sorted by distance.
-            int at = 0;
-            if (kept < settings.maxNeighbours) {
-                at = kept++;
-            } else if (distanceSqr < neighbours[kept - 1].distanceSqr) {
-                at = kept - 1;
-            } else {
-                continue;
-            }
-            while (at > 0 && neighbours[at - 1].distanceSqr > distanceSqr) {
-                neighbours[at] = neighbours[at - 1];
-                --at;
-            }
-            neighbours[at] = {static_cast<int>(j), distanceSqr};
-        }
+        world.grid.Search(
+            p.x, p.z, range + largestRadius,
+            [&](const PointGrid::Item& item) {
+                if (item.id == i) {
+                    return;
+                }
+                const AgentState& other = world.state[item.id];
+                if (other.priority > self.priority) {
+                    return; // we have precedence: it is up to the other one to give way
+                }
+                const float dx = item.x - p.x;
+                const float dz = item.z - p.z;
+                const float distanceSqr = dx * dx + dz * dz;
+                const float reach = range + other.radius;
+                if (distanceSqr > reach * reach ||
+                    std::fabs(other.position.y - p.y) >= (self.height + other.height) * 0.5f) {
+                    return;
+                }
+                // Keep the nearest few, sorted by distance.
+                const Neighbour found{item.id, distanceSqr};
+                int at = 0;
+                if (kept < maxKept) {
+                    at = kept++;
+                } else if (found.Before(neighbours[kept - 1])) {
+                    at = kept - 1;
+                } else {
+                    return;
+                }
+                while (at > 0 && found.Before(neighbours[at - 1])) {
+                    neighbours[at] = neighbours[at - 1];
+                    --at;
+                }
+                neighbours[at] = found;
+            },
+            [&](float boundSqr) { return kept == maxKept && neighbours[kept - 1].distanceSqr < boundSqr; });
         if (kept == 0) {
             continue;
         }
-        float position[3];
-        float current[3];
-        float wanted[3];
-        float picked[3];
-        ToFloats(p, position);
-        ToFloats(agent.m_lastMove, current);
-        current[1] = 0.0f;
-        ToFloats(want, wanted);
-        world.avoidance->reset();
         for (int k = 0; k < kept; ++k) {
-            const NavMeshAgent& other = *world.agents[neighbours[k].index];
-            float otherPosition[3];
-            float otherVelocity[3];
-            float otherWanted[3];
-            ToFloats(other.m_surfacePosition, otherPosition);
-            ToFloats(world.desired[neighbours[k].index], otherWanted);
-            Vector3 velocity(other.m_lastMove.x, 0.0f, other.m_lastMove.z);
-            if (other.avoidancePriority < agent.avoidancePriority) {
+            const AgentState& other = world.state[neighbours[k].index];
+            NavAvoidanceCircle& c = circles[k];
+            c.x = other.position.x;
+            c.y = other.position.y;
+            c.z = other.position.z;
+            c.radius = other.radius;
+            c.wantedX = other.wantX;
+            c.wantedZ = other.wantZ;
+            c.velX = other.lastX;
+            c.velZ = other.lastZ;
+            if (other.priority < self.priority) {
                 // The sampler assumes both agents share the dodge (it tests 2·v − v_self − v_other).
                 // One that has precedence will not move aside, so it is handed 2·v_other − v_self,
                 // which turns that test into the full relative velocity: this agent dodges alone.
-                velocity = velocity * 2.0f - Vector3(current[0], 0.0f, current[2]);
+                c.velX = c.velX * 2.0f - self.lastX;
+                c.velZ = c.velZ * 2.0f - self.lastZ;
             }
-            ToFloats(velocity, otherVelocity);
-            world.avoidance->addCircle(otherPosition, other.radius, otherVelocity, otherWanted);
         }
-        world.avoidance->sampleVelocityAdaptive(position, agent.radius, want.Magnitude(), current, wanted,
-                                                picked, &settings.params);
-        world.chosen[i] = Vector3(picked[0], 0.0f, picked[2]);
+        float position[3];
+        ToFloats(p, position);
+        const float current[2] = {self.lastX, self.lastZ};
+        const float wanted[2] = {self.wantX, self.wantZ};
+        float picked[2];
+        NavAvoidanceSampler::Sample(position, self.radius, std::sqrt(wantSqr), current, wanted, circles, kept,
+                                    settings.params, picked);
+        world.chosen[i] = Vector3(picked[0], 0.0f, picked[1]);
     }
 
     // 3. Movement along the surface.
     for (size_t i = 0; i < count; ++i) {
         NavMeshAgent& agent = *world.agents[i];
-        if (!agent.m_placed) {
+        if (!world.state[i].placed) {
             continue;
         }
         const Vector3 velocity = world.chosen[i];
@@ -410,8 +493,8 @@ void NavWorld::Step(float deltaTime) {
             continue;
         }
         navdetour::SetAreaMask(world.filter, agent.areaMask);
-        SlideTo(agent, query, world.filter, agent.m_surfacePosition + velocity * dt, agent.m_surfacePosition,
-                agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
+        SlideTo(agent, query, navMesh, world.level, world.filter, agent.m_surfacePosition + velocity * dt,
+                agent.m_surfacePosition, agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
     }
 }
 

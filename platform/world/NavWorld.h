@@ -5,9 +5,11 @@
 //   1. agents placed afresh (just enabled, or a new mesh); positions written by code since the
 //      last step are slid along the surface from where the agent stood; velocities that code did
 //      not write since the last step brake toward rest by acceleration × frame time;
-//   2. avoidance: each agent that wants to move picks, with Detour's obstacle-avoidance sampler,
-//      a velocity near the one it wants that keeps clear of the nearest agents it gives way to
-//      (a proximity grid finds them). Agents it has precedence over are not considered at all;
+//   2. avoidance: each agent that wants to move picks, with Detour's obstacle-avoidance scoring
+//      (NavAvoidance.h), a velocity near the one it wants that keeps clear of the nearest agents
+//      it gives way to (a uniform grid of the agents, rebuilt each step, finds them; equal
+//      distances are settled the same way every step). Agents it has precedence over are not
+//      considered at all;
 //      agents with precedence over it are treated as moving on regardless, so it dodges them fully,
 //      while two agents of equal priority each dodge half;
 //   3. each agent slides along the surface by its chosen velocity × frame time, takes the ground's

@@ -5,8 +5,6 @@
 #include "platform/world/Collider.h"
 #include "platform/world/WorldSystems.h"
 
-#include <DetourProximityGrid.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,39 +12,45 @@ namespace dv {
 
 namespace {
 
-// Items spanning more cells than this are cheaper to test pairwise than to smear over the grid.
-constexpr int kMaxCellsPerItem = 16;
-// dtProximityGrid indexes its pool with 16-bit numbers, 0xffff meaning "none".
-constexpr int kMaxGridEntries = 0xfffe;
-// Cell coordinates are 16-bit as well; positions beyond this many cells share the edge cells,
-// which costs extra candidates but never a missed contact (the exact test decides).
-constexpr float kMaxCellCoordinate = 30000.0f;
+// The coarse grid's cells follow its items' sizes, so only an item far bigger than the others
+// spans more than this; it is tested against every other collider instead.
+constexpr int64_t kMaxCoarseCellsPerItem = 64;
+// A moving collider asks the coarse grid cell by cell up to this many cells, else it is tested
+// against each coarse entry directly.
+constexpr int64_t kMaxCoarseQueryCells = 256;
 
 bool IsFinite(const Bounds& b) {
     return std::isfinite(b.center.x) && std::isfinite(b.center.y) && std::isfinite(b.center.z) &&
            std::isfinite(b.extents.x) && std::isfinite(b.extents.y) && std::isfinite(b.extents.z);
 }
 
-struct CellRange {
-    float minX, minZ, maxX, maxZ; // clamped coordinates handed to the grid
-    int cells;
-};
+BoxGrid::CellRect CellsOf(const BoxGrid& grid, const Bounds& b) {
+    return grid.CellsOf(b.center.x - b.extents.x, b.center.z - b.extents.z, b.center.x + b.extents.x,
+                        b.center.z + b.extents.z);
+}
 
-CellRange RangeOf(const Bounds& b, float cellSize) {
-    const float limit = kMaxCellCoordinate * cellSize;
-    CellRange r;
-    r.minX = Mathf::Clamp(b.center.x - b.extents.x, -limit, limit);
-    r.maxX = Mathf::Clamp(b.center.x + b.extents.x, -limit, limit);
-    r.minZ = Mathf::Clamp(b.center.z - b.extents.z, -limit, limit);
-    r.maxZ = Mathf::Clamp(b.center.z + b.extents.z, -limit, limit);
-    // The same arithmetic as dtProximityGrid::addItem, so the entry budget below is exact.
-    const float inv = 1.0f / cellSize;
-    const int x0 = static_cast<int>(std::floor(r.minX * inv));
-    const int x1 = static_cast<int>(std::floor(r.maxX * inv));
-    const int z0 = static_cast<int>(std::floor(r.minZ * inv));
-    const int z1 = static_cast<int>(std::floor(r.maxZ * inv));
-    r.cells = (x1 - x0 + 1) * (z1 - z0 + 1);
-    return r;
+// Cells as wide as the typical item or a little wider: most moving colliders then fit one cell
+// and a cell holds only near neighbours. Measured on 2,000 colliders, cells of twice the width cost 30%
+// more and eight times the width several times more (dense crowds put dozens of items in each
+// cell). Powers of two, and a band of tolerance around the ideal, keep the size stable from
+// frame to frame.
+float CellSizeFor(double widthSum, size_t count, float previous) {
+    if (count == 0) {
+        return previous > 0.0f ? previous : 1.0f;
+    }
+    const auto meanWidth = static_cast<float>(widthSum / static_cast<double>(count));
+    if (previous > 0.0f && previous >= meanWidth && previous <= 2.0f * meanWidth) {
+        return previous;
+    }
+    float cellSize = 0.25f;
+    while (cellSize < meanWidth && cellSize < 1024.0f) {
+        cellSize *= 2.0f;
+    }
+    return cellSize;
+}
+
+float WidthOf(const Bounds& b) {
+    return 2.0f * std::max(b.extents.x, b.extents.z);
 }
 
 } // namespace
@@ -58,12 +62,7 @@ Transform& RaycastHit::transform() const {
     return collider->transform();
 }
 
-PhysicsWorld::PhysicsWorld()
-    : m_matrix(LayerContactMatrix::LoadProjectMatrix()), m_grid(nullptr, [](dtProximityGrid* g) {
-          if (g != nullptr) {
-              dtFreeProximityGrid(g);
-          }
-      }) {}
+PhysicsWorld::PhysicsWorld() : m_matrix(LayerContactMatrix::LoadProjectMatrix()) {}
 
 PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : m_colliders) {
@@ -115,15 +114,14 @@ void PhysicsWorld::Step() {
         return; // a hook asked for a step while one is being delivered
     }
     Gather();
-    BuildGrid();
+    BuildGrids();
     FindPairs();
     Diff();
     Deliver();
 }
 
 void PhysicsWorld::Gather() {
-    m_moving.clear();
-    m_static.clear();
+    m_entries.clear();
     for (Collider* c : m_colliders) {
         const GameObject& go = c->gameObject();
         const int layer = go.Layer();
@@ -131,87 +129,70 @@ void PhysicsWorld::Gather() {
         if (mask == 0) {
             continue; // touches nothing: no contacts to find
         }
-        Entry e{c, c->ComputeWorldShape(), mask, layer, c->isTrigger, false, &go, 0, 0, 0, 0};
-        if (!IsFinite(e.shape.aabb)) {
+        const WorldShape& shape = c->CurrentWorldShape();
+        if (!IsFinite(shape.aabb)) {
             continue; // a NaN position cannot touch anything
         }
-        (c->isStatic ? m_static : m_moving).push_back(e);
+        m_entries.push_back({c, &shape, shape.aabb, mask, layer, c->isTrigger, c->isStatic, false, &go});
     }
 }
 
-void PhysicsWorld::BuildGrid() {
-    m_inGrid.clear();
-    m_oversized.clear();
-    if (m_moving.empty()) {
-        return;
-    }
-    // Cells about as wide as the typical collider: most colliders then cover one to four cells
-    // and a query meets only near neighbours. Measured on 2,000 colliders, cells of twice the
-    // width cost 30% more and eight times the width several times more (dense crowds put dozens
-    // of ids in each query). Powers of two, and a band of tolerance around the ideal, keep the
-    // size stable from frame to frame so the grid is refilled in place rather than reallocated.
+void PhysicsWorld::BuildGrids() {
+    m_fineIds.clear();
+    m_coarseIds.clear();
+    m_hugeIds.clear();
     double widthSum = 0.0;
-    for (const Entry& e : m_moving) {
-        widthSum += 2.0 * std::max(e.shape.aabb.extents.x, e.shape.aabb.extents.z);
+    size_t moving = 0;
+    for (const Entry& e : m_entries) {
+        if (!e.isStatic) {
+            widthSum += WidthOf(e.aabb);
+            ++moving;
+        }
     }
-    const auto meanWidth = static_cast<float>(widthSum / static_cast<double>(m_moving.size()));
-    float cellSize = 0.25f;
-    while (cellSize < meanWidth && cellSize < 1024.0f) {
-        cellSize *= 2.0f;
-    }
-    if (m_grid && m_cellSize >= 0.5f * meanWidth && m_cellSize <= 2.0f * meanWidth) {
-        cellSize = m_cellSize;
-    }
-
-    int entries = 0;
-    for (size_t i = 0; i < m_moving.size(); ++i) {
-        Entry& e = m_moving[i];
-        const CellRange r = RangeOf(e.shape.aabb, cellSize);
-        e.gridMinX = r.minX;
-        e.gridMinZ = r.minZ;
-        e.gridMaxX = r.maxX;
-        e.gridMaxZ = r.maxZ;
-        if (r.cells > kMaxCellsPerItem || entries + r.cells > kMaxGridEntries || i >= 0xffff) {
-            m_oversized.push_back(static_cast<int>(i));
+    m_cellSize = CellSizeFor(widthSum, moving, m_cellSize);
+    m_fine.Begin(m_cellSize);
+    double coarseWidthSum = 0.0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& e = m_entries[i];
+        e.inFine = false;
+        if (!e.isStatic && WidthOf(e.aabb) <= m_cellSize) {
+            // No wider than a cell: entered once, at its centre's cell, so anything it overlaps
+            // sits in that cell or a neighbouring one.
+            const BoxGrid::CellRect cells =
+                m_fine.CellsOf(e.aabb.center.x, e.aabb.center.z, e.aabb.center.x, e.aabb.center.z);
+            e.inFine = true;
+            m_fine.Add(static_cast<uint32_t>(i), cells);
+            m_fineIds.push_back(static_cast<uint32_t>(i));
             continue;
         }
-        entries += r.cells;
-        e.inGrid = true;
-        m_inGrid.push_back(static_cast<int>(i));
+        coarseWidthSum += WidthOf(e.aabb);
+        m_coarseIds.push_back(static_cast<uint32_t>(i));
     }
-    if (!m_grid || cellSize != m_cellSize || entries > m_gridPool) {
-        const int pool = std::min(kMaxGridEntries, std::max({entries, 2 * m_gridPool, 1024}));
-        m_grid.reset(dtAllocProximityGrid());
-        if (!m_grid || !m_grid->init(pool, cellSize)) {
-            Log::Error("physics: the proximity grid could not be made; testing every pair this step");
-            m_grid.reset();
-            m_gridPool = 0;
-            for (int i : m_inGrid) {
-                m_moving[static_cast<size_t>(i)].inGrid = false;
-                m_oversized.push_back(i);
-            }
-            m_inGrid.clear();
-            return;
+    m_fine.Finish();
+
+    m_coarseCellSize = CellSizeFor(coarseWidthSum, m_coarseIds.size(), m_coarseCellSize);
+    m_coarse.Begin(m_coarseCellSize);
+    size_t kept = 0;
+    for (uint32_t i : m_coarseIds) {
+        const BoxGrid::CellRect cells = CellsOf(m_coarse, m_entries[i].aabb);
+        if (cells.Count() <= kMaxCoarseCellsPerItem) {
+            m_coarse.Add(i, cells);
+            m_coarseIds[kept++] = i;
+        } else {
+            m_hugeIds.push_back(i);
         }
-        m_gridPool = pool;
-        m_cellSize = cellSize;
     }
-    m_grid->clear();
-    for (int i : m_inGrid) {
-        const Entry& e = m_moving[static_cast<size_t>(i)];
-        m_grid->addItem(static_cast<unsigned short>(i), e.gridMinX, e.gridMinZ, e.gridMaxX, e.gridMaxZ);
-    }
-    if (m_queryIds.size() < m_inGrid.size()) {
-        m_queryIds.resize(m_inGrid.size());
-    }
+    m_coarseIds.resize(kept);
+    m_coarse.Finish();
 }
 
 void PhysicsWorld::TryPair(const Entry& x, const Entry& y) {
-    if ((x.touchMask & (1u << y.layer)) == 0 || (!x.trigger && !y.trigger) || x.object == y.object) {
+    if ((x.touchMask & (1u << y.layer)) == 0 || (!x.trigger && !y.trigger) || x.object == y.object ||
+        (x.isStatic && y.isStatic)) {
         return;
     }
     ++m_candidates;
-    if (!ShapesOverlap(x.shape, y.shape)) {
+    if (!x.aabb.Intersects(y.aabb) || !ShapesOverlap(*x.shape, *y.shape)) {
         return;
     }
     Collider* a = x.collider;
@@ -227,42 +208,35 @@ void PhysicsWorld::TryPair(const Entry& x, const Entry& y) {
 void PhysicsWorld::FindPairs() {
     m_found.clear();
     m_candidates = 0;
-    const int maxIds = static_cast<int>(m_inGrid.size());
-    auto query = [&](const Bounds& b) {
-        if (!m_grid || maxIds == 0) {
-            return 0;
-        }
-        const CellRange r = RangeOf(b, m_cellSize);
-        return m_grid->queryItems(r.minX, r.minZ, r.maxX, r.maxZ, m_queryIds.data(), maxIds);
-    };
-    for (int i : m_inGrid) {
-        const Entry& e = m_moving[static_cast<size_t>(i)];
-        const int n =
-            m_grid->queryItems(e.gridMinX, e.gridMinZ, e.gridMaxX, e.gridMaxZ, m_queryIds.data(), maxIds);
-        for (int k = 0; k < n; ++k) {
-            const int j = m_queryIds[static_cast<size_t>(k)];
-            if (j > i) {
-                TryPair(e, m_moving[static_cast<size_t>(j)]);
+    // Each pair is met once: two fine entries in the fine grid (same or neighbouring cells), two
+    // coarse ones in the coarse
+    // grid, a fine and a coarse one when the fine one asks the coarse grid, and anything with a
+    // huge entry in the huge entry's own pass.
+    m_fine.ForEachNearPair([&](uint32_t a, uint32_t b) { TryPair(m_entries[a], m_entries[b]); });
+    m_coarse.ForEachPair([&](uint32_t a, uint32_t b) { TryPair(m_entries[a], m_entries[b]); });
+    if (!m_coarseIds.empty()) {
+        for (uint32_t i : m_fineIds) {
+            const Entry& e = m_entries[i];
+            const BoxGrid::CellRect cells = CellsOf(m_coarse, e.aabb);
+            if (cells.Count() <= kMaxCoarseQueryCells) {
+                m_coarse.ForEachTouching(cells, [&](uint32_t j) { TryPair(e, m_entries[j]); });
+            } else {
+                for (uint32_t j : m_coarseIds) {
+                    TryPair(e, m_entries[j]);
+                }
             }
         }
     }
-    for (int o : m_oversized) {
-        const Entry& e = m_moving[static_cast<size_t>(o)];
-        for (size_t j = 0; j < m_moving.size(); ++j) {
-            const Entry& other = m_moving[j];
-            if (static_cast<int>(j) == o || (!other.inGrid && static_cast<int>(j) < o)) {
-                continue;
-            }
-            TryPair(e, other);
+    for (size_t h = 0; h < m_hugeIds.size(); ++h) {
+        const Entry& e = m_entries[m_hugeIds[h]];
+        for (uint32_t j : m_fineIds) {
+            TryPair(e, m_entries[j]);
         }
-    }
-    for (const Entry& s : m_static) {
-        const int n = query(s.shape.aabb);
-        for (int k = 0; k < n; ++k) {
-            TryPair(s, m_moving[m_queryIds[static_cast<size_t>(k)]]);
+        for (uint32_t j : m_coarseIds) {
+            TryPair(e, m_entries[j]);
         }
-        for (int o : m_oversized) {
-            TryPair(s, m_moving[static_cast<size_t>(o)]);
+        for (size_t k = h + 1; k < m_hugeIds.size(); ++k) {
+            TryPair(e, m_entries[m_hugeIds[k]]);
         }
     }
 }
@@ -342,7 +316,7 @@ void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, f
         if (layer < 0 || layer >= Layers::kCount || (layerMask & (1u << layer)) == 0) {
             continue;
         }
-        if (auto hit = RayCastShape(c->ComputeWorldShape(), origin, dir, maxDistance)) {
+        if (auto hit = RayCastShape(c->CurrentWorldShape(), origin, dir, maxDistance)) {
             out.push_back({c, origin + dir * hit->distance, hit->normal, hit->distance});
         }
     }

@@ -19,10 +19,12 @@
 // for it is dropped. When it comes back while still overlapping, OnTriggerEnter is sent again.
 // A hook may disable, hide or destroy anything; later notices of the step see that.
 //
-// Moving colliders go through Detour's proximity grid, rebuilt each step with a cell size that
-// follows the colliders' sizes; static ones query it. Colliders whose layer touches no layer are
-// skipped entirely (layer 0 by default). The grid holds at most 65,535 cells' worth of entries;
-// colliders beyond that, or spanning more than 16 cells, are tested pairwise (correct, slower).
+// Pairs are found through two uniform grids (UniformGrid.h) rebuilt each step: moving colliders
+// in cells about as wide as they are, static ones and moving ones too big for those cells in a
+// grid of their own, with cells that follow their sizes; the rare collider too big even for that
+// is tested against every other. Only layers that touch are given to the exact shape test, and
+// each collider is posed once per step (Collider::CurrentWorldShape). Colliders whose layer
+// touches no layer are skipped entirely (layer 0 by default).
 #pragma once
 
 #include "platform/core/Mathf.h"
@@ -30,12 +32,10 @@
 #include "platform/world/Bounds.h"
 #include "platform/world/CollisionShapes.h"
 #include "platform/world/LayerContacts.h"
+#include "platform/world/UniformGrid.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
-
-class dtProximityGrid;
 
 namespace dv {
 
@@ -90,13 +90,14 @@ public:
 private:
     struct Entry {
         Collider* collider;
-        WorldShape shape;
+        const WorldShape* shape; // the collider's cached shape, unchanged until the next step
+        Bounds aabb;
         uint32_t touchMask;
         int layer;
         bool trigger;
-        bool inGrid;
+        bool isStatic;
+        bool inFine; // in the grid of moving colliders (else in the coarse grid or the huge list)
         const GameObject* object;
-        float gridMinX, gridMinZ, gridMaxX, gridMaxZ; // clamped box handed to the grid
     };
     struct Contact {
         uint64_t key; // both instance ids, lower first
@@ -114,7 +115,7 @@ private:
     };
 
     void Gather();
-    void BuildGrid();
+    void BuildGrids();
     void FindPairs();
     void TryPair(const Entry& x, const Entry& y);
     void Diff();
@@ -127,17 +128,17 @@ private:
     LayerContactMatrix m_matrix;
 
     // Per-step scratch, kept between steps so a warm world allocates nothing.
-    std::vector<Entry> m_moving;
-    std::vector<Entry> m_static;
-    std::vector<int> m_inGrid;    // moving entries in the grid
-    std::vector<int> m_oversized; // moving entries tested pairwise
-    std::vector<unsigned short> m_queryIds;
+    std::vector<Entry> m_entries;
+    std::vector<uint32_t> m_fineIds;   // entries in m_fine
+    std::vector<uint32_t> m_coarseIds; // entries in m_coarse
+    std::vector<uint32_t> m_hugeIds;   // entries tested against every other
+    BoxGrid m_fine;
+    BoxGrid m_coarse;
     std::vector<Contact> m_found;
     std::vector<Contact> m_contacts; // sorted by key
     std::vector<Event> m_events;
-    std::unique_ptr<dtProximityGrid, void (*)(dtProximityGrid*)> m_grid;
-    int m_gridPool = 0;
-    float m_cellSize = 0.0f;
+    float m_cellSize = 0.0f;       // of m_fine
+    float m_coarseCellSize = 0.0f; // of m_coarse
     size_t m_candidates = 0;
     bool m_delivering = false;
 };

@@ -108,6 +108,32 @@ TEST_F(RaycastTest, RotatedAndMovedShapesAreHitWhereTheyAreNow) {
     EXPECT_NEAR(hits[1].distance, 50.0f - std::sqrt(2.0f), 1e-3f);
 }
 
+// A collider's world shape is kept between casts; anything that changes it must show at once.
+TEST_F(RaycastTest, ChangesToTheShapeOrAnyParentShowInTheNextCast) {
+    auto* s = sphere->GetComponent<dv::SphereCollider>();
+    auto nearest = [] { return dv::Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100.0f, 1u << 20); };
+    ASSERT_EQ(nearest().size(), 1u);
+    EXPECT_NEAR(nearest()[0].distance, 29.0f, 1e-4f);
+
+    s->radius = 2.0f;
+    EXPECT_NEAR(nearest()[0].distance, 28.0f, 1e-4f);
+    s->center = {0, 0, -10};
+    EXPECT_NEAR(nearest()[0].distance, 18.0f, 1e-4f);
+
+    auto* parent = dv::GameObject::Create("Parent");
+    sphere->transform().SetParent(&parent->transform());
+    EXPECT_NEAR(nearest()[0].distance, 18.0f, 1e-4f);
+    parent->transform().SetPosition({0, 0, 5});
+    EXPECT_NEAR(nearest()[0].distance, 23.0f, 1e-4f);
+    // Halved: the object 15 beyond the parent, its centre 5 back, radius 1.
+    parent->transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+    EXPECT_NEAR(nearest()[0].distance, 5.0f + 15.0f - 5.0f - 1.0f, 1e-4f);
+    auto* grandparent = dv::GameObject::Create("Grandparent");
+    parent->transform().SetParent(&grandparent->transform());
+    grandparent->transform().SetPosition({0, 10, 0});
+    EXPECT_TRUE(nearest().empty());
+}
+
 TEST_F(RaycastTest, RaycastGivesTheNearestHit) {
     dv::RaycastHit hit;
     ASSERT_TRUE(dv::Physics::Raycast({0, 0, 20}, {0, 0, 1}, hit));

@@ -1,0 +1,253 @@
+#include "platform/world/NavAvoidance.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
+namespace dv {
+
+namespace {
+
+constexpr int kMaxDivs = 32;
+constexpr int kMaxRings = 4;
+constexpr float kPi = 3.14159265f;
+constexpr int kLanes = 4; // candidates scored side by side
+
+// A circle with everything that does not depend on the candidate velocity worked out.
+struct Prepared {
+    float sx, sz;   // from the agent to the circle
+    float c;        // |s|² - (r + r_circle)²
+    float dpx, dpz; // direction to the circle
+    float npx, npz; // the side to pass on
+    float velX, velZ;
+};
+
+// Cosine and sine of a full turn / divisions (and of half that), once per division count.
+struct Turn {
+    float cos = 1.0f, sin = 0.0f;
+    float halfCos = 1.0f, halfSin = 0.0f; // of half the angle
+};
+const Turn& TurnFor(int divisions) {
+    static const auto kTurns = [] {
+        struct Table {
+            Turn turn[kMaxDivs + 1];
+        } table;
+        for (int n = 1; n <= kMaxDivs; ++n) {
+            const float angle = (1.0f / static_cast<float>(n)) * kPi * 2;
+            table.turn[n] = {std::cos(angle), std::sin(angle), std::cos(angle * 0.5f),
+                             std::sin(angle * 0.5f)};
+        }
+        return table;
+    }();
+    return kTurns.turn[divisions];
+}
+
+// Four candidates at a time, in GCC / Clang vector types (SSE on x86-64, NEON on ARM).
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+static_assert(kLanes == 4);
+
+F4 Splat(float v) {
+    return F4{v, v, v, v};
+}
+F4 Load(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void Store(float* p, F4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+F4 Sqrt(F4 v) {
+#if defined(__SSE__)
+    return reinterpret_cast<F4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+    return vsqrtq_f32(v);
+#else
+    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+} // namespace
+
+void NavAvoidanceSampler::Sample(const float* position, float radius, float maxSpeed, const float* current,
+                                 const float* wanted, const NavAvoidanceCircle* circles, int circleCount,
+                                 const NavAvoidanceParams& params, float* picked) {
+    const int count = std::clamp(circleCount, 0, kMaxCircles);
+    Prepared prepared[kMaxCircles];
+    for (int i = 0; i < count; ++i) {
+        const NavAvoidanceCircle& circle = circles[i];
+        Prepared& p = prepared[i];
+        const float dx = circle.x - position[0];
+        const float dy = circle.y - position[1];
+        const float dz = circle.z - position[2];
+        const float inv = 1.0f / std::sqrt(dx * dx + dy * dy + dz * dz);
+        p.dpx = dx * inv;
+        p.dpz = dz * inv;
+        const float wantDiffX = circle.wantedX - wanted[0];
+        const float wantDiffZ = circle.wantedZ - wanted[1];
+        // Pass on the side the other is already heading away from.
+        const float area = wantDiffX * p.dpz - p.dpx * wantDiffZ;
+        if (area < 0.01f) {
+            p.npx = -p.dpz;
+            p.npz = p.dpx;
+        } else {
+            p.npx = p.dpz;
+            p.npz = -p.dpx;
+        }
+        p.sx = dx;
+        p.sz = dz;
+        const float reach = radius + circle.radius;
+        p.c = (dx * dx + dz * dz) - reach * reach;
+        p.velX = circle.velX;
+        p.velZ = circle.velZ;
+    }
+
+    const float invHorizon = 1.0f / params.horizTime;
+    const float invMaxSpeed = maxSpeed > 0 ? 1.0f / maxSpeed : FLT_MAX;
+    const float curX = current[0];
+    const float curZ = current[1];
+
+    // Penalties of `n` candidates (a multiple of kLanes), each worked out in full. Detour stops
+    // scoring a candidate once it cannot beat the best so far; such a candidate scores higher than
+    // that best here, so the first lowest one, which is picked, is the same. Branch-free lanes
+    // let the compiler score several candidates at once.
+    auto score = [&](const float* vx, const float* vz, float* penalty, int n) {
+        for (int base = 0; base < n; base += kLanes) {
+            const F4 x = Load(vx + base);
+            const F4 z = Load(vz + base);
+            const F4 ax = x * 2 - curX;
+            const F4 az = z * 2 - curZ;
+            F4 tmin = Splat(params.horizTime);
+            F4 side = Splat(0.0f);
+            for (int i = 0; i < count; ++i) {
+                const Prepared& p = prepared[i];
+                // Each side is taken to do half the dodging.
+                const F4 rx = ax - p.velX;
+                const F4 rz = az - p.velZ;
+                const F4 along = (rx * p.dpx + rz * p.dpz) * 0.5f + 0.5f;
+                const F4 across = (rx * p.npx + rz * p.npz) * 2;
+                const F4 nearer = along < across ? along : across;
+                side += nearer < 0.0f ? Splat(0.0f) : (nearer > 1.0f ? Splat(1.0f) : nearer);
+                const F4 a = rx * rx + rz * rz;
+                const F4 b = rx * p.sx + rz * p.sz;
+                const F4 d = b * b - a * p.c;
+                const I4 hits = (a >= 0.0001f) & (d >= 0.0f); // moving, and on a course to meet
+                const F4 inv = 1.0f / (hits ? a : Splat(1.0f));
+                const F4 rd = Sqrt(hits ? d : Splat(0.0f));
+                const F4 hitMin = (b - rd) * inv;
+                const F4 hitMax = (b + rd) * inv;
+                // Already overlapping: the deeper, the worse.
+                const F4 t = ((hitMin < 0.0f) & (hitMax > 0.0f)) ? -hitMin * 0.5f : hitMin;
+                tmin = (hits & (t >= 0.0f) & (t < tmin)) ? t : tmin;
+            }
+            const F4 ddx = wanted[0] - x;
+            const F4 ddz = wanted[1] - z;
+            const F4 dcx = curX - x;
+            const F4 dcz = curZ - z;
+            const F4 vpen = params.weightDesVel * (Sqrt(ddx * ddx + ddz * ddz) * invMaxSpeed);
+            const F4 vcpen = params.weightCurVel * (Sqrt(dcx * dcx + dcz * dcz) * invMaxSpeed);
+            const F4 spen = params.weightSide * (count > 0 ? side / static_cast<float>(count) : side);
+            const F4 tpen = params.weightToi * (1.0f / (0.1f + tmin * invHorizon));
+            Store(penalty + base, vpen + vcpen + spen + tpen);
+        }
+    };
+
+    // The pattern: the origin, then rings of directions fanning out from the wanted one.
+    const int divs = std::clamp(params.adaptiveDivs, 1, kMaxDivs);
+    const int rings = std::clamp(params.adaptiveRings, 1, kMaxRings);
+    const Turn& turn = TurnFor(divs);
+    float pattern[(kMaxDivs * kMaxRings + 1) * 2];
+    int points = 0;
+    float dirX = wanted[0];
+    float dirZ = wanted[1];
+    const float length = std::sqrt(dirX * dirX + dirZ * dirZ);
+    if (length != 0.0f) {
+        const float inv = 1.0f / length;
+        dirX *= inv;
+        dirZ *= inv;
+    }
+    const float halfX = dirX * turn.halfCos - dirZ * turn.halfSin;
+    const float halfZ = dirX * turn.halfSin + dirZ * turn.halfCos;
+    pattern[points * 2 + 0] = 0.0f;
+    pattern[points * 2 + 1] = 0.0f;
+    ++points;
+    for (int j = 0; j < rings; ++j) {
+        const float r = static_cast<float>(rings - j) / static_cast<float>(rings);
+        // Every other ring is turned by half a division, so the rings interleave.
+        pattern[points * 2 + 0] = (j % 2 == 0 ? dirX : halfX) * r;
+        pattern[points * 2 + 1] = (j % 2 == 0 ? dirZ : halfZ) * r;
+        int right = points;
+        int left = points;
+        ++points;
+        for (int i = 1; i < divs - 1; i += 2) {
+            const float* rp = pattern + right * 2;
+            const float* lp = pattern + left * 2;
+            pattern[points * 2 + 0] = rp[0] * turn.cos + rp[1] * turn.sin;
+            pattern[points * 2 + 1] = -rp[0] * turn.sin + rp[1] * turn.cos;
+            pattern[points * 2 + 2] = lp[0] * turn.cos - lp[1] * turn.sin;
+            pattern[points * 2 + 3] = lp[0] * turn.sin + lp[1] * turn.cos;
+            right = points;
+            left = points + 1;
+            points += 2;
+        }
+        if ((divs & 1) == 0) {
+            const float* lp = pattern + left * 2;
+            pattern[points * 2 + 0] = lp[0] * turn.cos - lp[1] * turn.sin;
+            pattern[points * 2 + 1] = lp[0] * turn.sin + lp[1] * turn.cos;
+            ++points;
+        }
+    }
+
+    float spread = maxSpeed * (1.0f - params.velBias);
+    float resX = wanted[0] * params.velBias;
+    float resZ = wanted[1] * params.velBias;
+    const float limit = (maxSpeed + 0.001f) * (maxSpeed + 0.001f);
+    constexpr int kMaxPoints = kMaxDivs * kMaxRings + 1 + kLanes;
+    float candX[kMaxPoints];
+    float candZ[kMaxPoints];
+    float penalty[kMaxPoints];
+    for (int k = 0; k < params.adaptiveDepth; ++k) {
+        int n = 0;
+        for (int i = 0; i < points; ++i) {
+            const float vx = resX + pattern[i * 2 + 0] * spread;
+            const float vz = resZ + pattern[i * 2 + 1] * spread;
+            if (vx * vx + vz * vz <= limit) { // faster than wanted is never a candidate
+                candX[n] = vx;
+                candZ[n] = vz;
+                ++n;
+            }
+        }
+        const int used = n;
+        while (n % kLanes != 0) { // padding, scored but never looked at
+            candX[n] = candZ[n] = 0.0f;
+            ++n;
+        }
+        score(candX, candZ, penalty, n);
+        float best = FLT_MAX;
+        float bestX = 0.0f;
+        float bestZ = 0.0f;
+        for (int i = 0; i < used; ++i) {
+            if (penalty[i] < best) {
+                best = penalty[i];
+                bestX = candX[i];
+                bestZ = candZ[i];
+            }
+        }
+        resX = bestX;
+        resZ = bestZ;
+        spread *= 0.5f;
+    }
+    picked[0] = resX;
+    picked[1] = resZ;
+}
+
+} // namespace dv

@@ -1,0 +1,103 @@
+#include "platform/world/UniformGrid.h"
+
+namespace dv {
+
+void PointGrid::Finish() {
+    m_items.clear();
+    if (m_staged.empty()) {
+        m_width = m_height = 0;
+        m_cellStart.assign(1, 0);
+        return;
+    }
+    float minX = m_staged[0].x, maxX = minX, minZ = m_staged[0].z, maxZ = minZ;
+    for (const Item& p : m_staged) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
+    }
+    // At most 16 cells per point (and a few thousand for small sets): wider cells beyond that.
+    const double maxCells = std::max(4096.0, 16.0 * static_cast<double>(m_staged.size()));
+    double cell = m_wantedCell;
+    for (;;) {
+        const double w = std::floor((static_cast<double>(maxX) - minX) / cell) + 1.0;
+        const double h = std::floor((static_cast<double>(maxZ) - minZ) / cell) + 1.0;
+        if (w * h <= maxCells) {
+            m_width = static_cast<int>(w);
+            m_height = static_cast<int>(h);
+            break;
+        }
+        cell *= 1.5;
+    }
+    m_cell = static_cast<float>(cell);
+    m_inv = 1.0f / m_cell;
+    m_minX = minX;
+    m_minZ = minZ;
+
+    const size_t cells = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+    m_cellStart.assign(cells + 1, 0);
+    m_cellOfStaged.resize(m_staged.size());
+    for (size_t i = 0; i < m_staged.size(); ++i) {
+        const auto c = static_cast<uint32_t>(CellZ(m_staged[i].z) * m_width + CellX(m_staged[i].x));
+        m_cellOfStaged[i] = c;
+        ++m_cellStart[c + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) {
+        m_cellStart[c + 1] += m_cellStart[c];
+    }
+    m_items.resize(m_staged.size());
+    // Each point takes the next free slot of its cell, in the order points were added.
+    for (size_t i = 0; i < m_staged.size(); ++i) {
+        const uint32_t c = m_cellOfStaged[i];
+        m_cellOfStaged[i] = m_cellStart[c]++; // slot of item i
+    }
+    // Each start has moved on to its cell's end, the next cell's start: shift them back.
+    for (size_t c = cells; c > 0; --c) {
+        m_cellStart[c] = m_cellStart[c - 1];
+    }
+    m_cellStart[0] = 0;
+    for (size_t i = 0; i < m_staged.size(); ++i) {
+        m_items[m_cellOfStaged[i]] = m_staged[i];
+    }
+}
+
+void BoxGrid::Begin(float cellSize) {
+    m_cell = cellSize > 0.0f && std::isfinite(cellSize) ? cellSize : 1.0f;
+    m_inv = 1.0f / m_cell;
+    m_staged.clear();
+    m_nextOrder = 0;
+}
+
+void BoxGrid::Add(uint32_t id, const CellRect& cells) {
+    const uint32_t order = m_nextOrder++;
+    for (int32_t z = cells.z0; z <= cells.z1; ++z) {
+        for (int32_t x = cells.x0; x <= cells.x1; ++x) {
+            m_staged.push_back({x, z, cells.x0, cells.z0, id, order});
+        }
+    }
+}
+
+void BoxGrid::Finish() {
+    size_t buckets = 64;
+    while (buckets < 2 * m_staged.size()) {
+        buckets *= 2;
+    }
+    m_mask = static_cast<uint32_t>(buckets - 1);
+    m_bucketStart.assign(buckets + 1, 0);
+    for (const Entry& e : m_staged) {
+        ++m_bucketStart[Bucket(e.cx, e.cz) + 1];
+    }
+    for (size_t b = 0; b < buckets; ++b) {
+        m_bucketStart[b + 1] += m_bucketStart[b];
+    }
+    m_entries.resize(m_staged.size());
+    for (const Entry& e : m_staged) {
+        m_entries[m_bucketStart[Bucket(e.cx, e.cz)]++] = e;
+    }
+    for (size_t b = buckets; b > 0; --b) {
+        m_bucketStart[b] = m_bucketStart[b - 1];
+    }
+    m_bucketStart[0] = 0;
+}
+
+} // namespace dv

@@ -1,0 +1,259 @@
+// Uniform grids over the ground plane (x, z), rebuilt from scratch every step by counting sort.
+//
+// Both keep their arrays between rebuilds, so a world of steady size allocates nothing after the
+// first few steps, and neither ever reports an item twice for one question.
+//
+//   PointGrid  points (agents), dense cells over the points' bounding box. Items of one row of
+//              cells lie next to each other, so a block of cells is read as a few runs of memory.
+//              Search() visits rings of cells around a point, nearest ring first, and stops as
+//              soon as the caller has what it needs or the rings pass the search distance.
+//   BoxGrid    boxes (collider bounds), each entered in every cell it covers, cells hashed into
+//              buckets (no bound on coordinates). A pair of boxes that share several cells is
+//              reported in one of them only: the cell holding the corner where both boxes begin.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace dv {
+
+class PointGrid {
+public:
+    struct Item {
+        float x, z;
+        uint32_t id;
+    };
+
+    // Starts a rebuild. `cellSize` is a wish: it grows when the points spread over more cells
+    // than a few per point, so a far-flung set never makes a huge table.
+    void Begin(float cellSize) {
+        m_wantedCell = cellSize > 0.0f && std::isfinite(cellSize) ? cellSize : 1.0f;
+        m_staged.clear();
+    }
+    // Non-finite points are left out.
+    void Add(float x, float z, uint32_t id) {
+        if (std::isfinite(x) && std::isfinite(z)) {
+            m_staged.push_back({x, z, id});
+        }
+    }
+    void Finish();
+
+    size_t Size() const { return m_items.size(); }
+    float CellSize() const { return m_cell; }
+
+    // Visits the items of rings of cells around (x, z), ring 0 being the point's own cell.
+    // After each ring, `bound` is the distance beyond which every unvisited item lies; the
+    // search ends once it passes `maxDistance` or `done(boundSqr)` says so. `visit` sees items
+    // beyond `maxDistance` too: the caller measures.
+    template <class Visit, class Done>
+    void Search(float x, float z, float maxDistance, Visit&& visit, Done&& done) const;
+
+private:
+    int CellX(float x) const { return CellOf((x - m_minX) * m_inv, m_width); }
+    int CellZ(float z) const { return CellOf((z - m_minZ) * m_inv, m_height); }
+    // Cells outside the grid are its edge cells; above zero truncation rounds down.
+    static int CellOf(float c, int n) {
+        return c <= 0.0f ? 0 : (c >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(c));
+    }
+    template <class Visit> void VisitRun(int row, int x0, int x1, Visit& visit) const {
+        const uint32_t* starts = m_cellStart.data() + static_cast<size_t>(row) * static_cast<size_t>(m_width);
+        for (uint32_t k = starts[x0], end = starts[x1 + 1]; k < end; ++k) {
+            visit(m_items[k]);
+        }
+    }
+
+    float m_wantedCell = 1.0f;
+    float m_cell = 1.0f;
+    float m_inv = 1.0f;
+    float m_minX = 0.0f, m_minZ = 0.0f;
+    int m_width = 0, m_height = 0;
+    std::vector<Item> m_staged;
+    std::vector<Item> m_items;            // sorted by cell, row by row
+    std::vector<uint32_t> m_cellStart;    // width * height + 1 offsets into m_items
+    std::vector<uint32_t> m_cellOfStaged; // scratch of Finish
+};
+
+template <class Visit, class Done>
+void PointGrid::Search(float x, float z, float maxDistance, Visit&& visit, Done&& done) const {
+    if (m_items.empty() || !std::isfinite(x) || !std::isfinite(z)) {
+        return;
+    }
+    const int cx = CellX(x);
+    const int cz = CellZ(z);
+    const int rings = std::max({cx, cz, m_width - 1 - cx, m_height - 1 - cz});
+    for (int r = 0; r <= rings; ++r) {
+        const int x0 = std::max(cx - r, 0);
+        const int x1 = std::min(cx + r, m_width - 1);
+        const int z0 = cz - r;
+        const int z1 = cz + r;
+        if (z0 >= 0) {
+            VisitRun(z0, x0, x1, visit);
+        }
+        if (r > 0 && z1 < m_height) {
+            VisitRun(z1, x0, x1, visit);
+        }
+        if (r > 0) {
+            for (int row = std::max(z0 + 1, 0); row <= std::min(z1 - 1, m_height - 1); ++row) {
+                if (cx - r >= 0) {
+                    VisitRun(row, cx - r, cx - r, visit);
+                }
+                if (cx + r < m_width) {
+                    VisitRun(row, cx + r, cx + r, visit);
+                }
+            }
+        }
+        // Everything unvisited lies outside the block of cells (cx ± r, cz ± r); sides of the
+        // block at the grid's edge hold nothing beyond them.
+        float bound = std::numeric_limits<float>::infinity();
+        if (cx - r > 0) {
+            bound = std::min(bound, x - (m_minX + static_cast<float>(cx - r) * m_cell));
+        }
+        if (cx + r < m_width - 1) {
+            bound = std::min(bound, m_minX + static_cast<float>(cx + r + 1) * m_cell - x);
+        }
+        if (cz - r > 0) {
+            bound = std::min(bound, z - (m_minZ + static_cast<float>(cz - r) * m_cell));
+        }
+        if (cz + r < m_height - 1) {
+            bound = std::min(bound, m_minZ + static_cast<float>(cz + r + 1) * m_cell - z);
+        }
+        bound = std::max(bound, 0.0f);
+        if (bound > maxDistance || done(bound * bound)) {
+            return;
+        }
+    }
+}
+
+class BoxGrid {
+public:
+    // Starts a rebuild with cells `cellSize` wide.
+    void Begin(float cellSize);
+    float CellSize() const { return m_cell; }
+
+    struct CellRect {
+        int32_t x0, z0, x1, z1;
+        int64_t Count() const { return (int64_t{x1} - x0 + 1) * (int64_t{z1} - z0 + 1); }
+    };
+    // The cells a box covers. Coordinates far out share the outermost cells, which costs extra
+    // candidates there but never a missed pair.
+    CellRect CellsOf(float minX, float minZ, float maxX, float maxZ) const {
+        return {Cell(minX), Cell(minZ), Cell(maxX), Cell(maxZ)};
+    }
+    // Enters `id` in every cell of `cells`.
+    void Add(uint32_t id, const CellRect& cells);
+    void Finish();
+
+    // Calls f(idA, idB) once for every two entries that share a cell (idA entered first).
+    template <class F> void ForEachPair(F&& f) const;
+    // For a grid whose entries each sit in one cell (items no wider than a cell, entered at the
+    // cell of their centre): calls f(idA, idB) once for every two entries in the same or in
+    // neighbouring cells, which holds every two such items that can overlap.
+    template <class F> void ForEachNearPair(F&& f) const;
+    // Calls f(id) for each entry whose box shares a cell with `cells` (a box measured in this
+    // grid's cells), once per entry.
+    template <class F> void ForEachTouching(const CellRect& cells, F&& f) const;
+
+private:
+    struct Entry {
+        int32_t cx, cz; // the cell
+        int32_t x0, z0; // the first cell of the entry's box
+        uint32_t id;
+        uint32_t order; // entry order, so pairs come out in a fixed orientation
+    };
+    int32_t Cell(float v) const {
+        constexpr float kLimit = 1 << 29;
+        const float c = v * m_inv;
+        if (!(c > -kLimit)) {
+            return c == c ? -(1 << 29) : 0;
+        }
+        if (c > kLimit) {
+            return 1 << 29;
+        }
+        // Rounding toward minus infinity without a library call.
+        const auto i = static_cast<int32_t>(c);
+        return i - (c < static_cast<float>(i) ? 1 : 0);
+    }
+    size_t Bucket(int32_t x, int32_t z) const {
+        const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u;
+        return (h ^ (h >> 15)) & m_mask;
+    }
+
+    float m_cell = 1.0f;
+    float m_inv = 1.0f;
+    uint32_t m_mask = 0;
+    uint32_t m_nextOrder = 0;
+    std::vector<Entry> m_staged;
+    std::vector<Entry> m_entries;        // sorted by bucket
+    std::vector<uint32_t> m_bucketStart; // bucket count + 1
+};
+
+template <class F> void BoxGrid::ForEachPair(F&& f) const {
+    const size_t buckets = m_bucketStart.empty() ? 0 : m_bucketStart.size() - 1;
+    for (size_t b = 0; b < buckets; ++b) {
+        const uint32_t begin = m_bucketStart[b];
+        const uint32_t end = m_bucketStart[b + 1];
+        for (uint32_t i = begin; i + 1 < end; ++i) {
+            const Entry& p = m_entries[i];
+            for (uint32_t j = i + 1; j < end; ++j) {
+                const Entry& q = m_entries[j];
+                if (p.cx != q.cx || p.cz != q.cz || p.cx != std::max(p.x0, q.x0) ||
+                    p.cz != std::max(p.z0, q.z0)) {
+                    continue;
+                }
+                if (p.order < q.order) {
+                    f(p.id, q.id);
+                } else {
+                    f(q.id, p.id);
+                }
+            }
+        }
+    }
+}
+
+template <class F> void BoxGrid::ForEachNearPair(F&& f) const {
+    ForEachPair(f);
+    // Half of the eight neighbours of each cell, so each neighbouring pair of cells once.
+    static constexpr int32_t kForward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (const Entry& p : m_entries) {
+        for (const auto& step : kForward) {
+            const int32_t x = p.cx + step[0];
+            const int32_t z = p.cz + step[1];
+            const size_t b = Bucket(x, z);
+            for (uint32_t k = m_bucketStart[b], end = m_bucketStart[b + 1]; k < end; ++k) {
+                const Entry& q = m_entries[k];
+                if (q.cx != x || q.cz != z) {
+                    continue;
+                }
+                if (p.order < q.order) {
+                    f(p.id, q.id);
+                } else {
+                    f(q.id, p.id);
+                }
+            }
+        }
+    }
+}
+
+template <class F> void BoxGrid::ForEachTouching(const CellRect& cells, F&& f) const {
+    if (m_entries.empty()) {
+        return;
+    }
+    for (int32_t z = cells.z0; z <= cells.z1; ++z) {
+        for (int32_t x = cells.x0; x <= cells.x1; ++x) {
+            const size_t b = Bucket(x, z);
+            for (uint32_t k = m_bucketStart[b], end = m_bucketStart[b + 1]; k < end; ++k) {
+                const Entry& e = m_entries[k];
+                if (e.cx == x && e.cz == z && x == std::max(e.x0, cells.x0) &&
+                    z == std::max(e.z0, cells.z0)) {
+                    f(e.id);
+                }
+            }
+        }
+    }
+}
+
+} // namespace dv

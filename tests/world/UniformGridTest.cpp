@@ -1,0 +1,212 @@
+// The uniform grids against testing every item: the nearest-neighbour search of PointGrid and
+// the pair and overlap questions of BoxGrid, with clusters, far-flung items and cells spanned.
+#include "platform/world/UniformGrid.h"
+
+#include "platform/core/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Point {
+    float x, z;
+};
+
+// A dense cluster, a sparse spread, and, with `farOut`, a few points very far away.
+std::vector<Point> MakePoints(int count, bool farOut) {
+    std::vector<Point> points;
+    for (int i = 0; i < count; ++i) {
+        const float spread = i % 2 == 0 ? 4.0f : 60.0f;
+        points.push_back({dv::Random::Range(-spread, spread), dv::Random::Range(-spread, spread)});
+    }
+    if (farOut) {
+        points.push_back({5000.0f, -3000.0f});
+        points.push_back({-40000.0f, 100.0f});
+    }
+    return points;
+}
+
+TEST(UniformGridTest, PointSearchFindsTheNearestWithinRangeLikeTestingEveryPoint) {
+    struct Case {
+        const char* name;
+        float cell;
+        int count;
+        bool farOut;
+        size_t nearest; // how many nearest to keep
+        float range;
+    };
+    const Case cases[] = {
+        {"crowd, four nearest", 1.5f, 800, false, 4, 5.4f},
+        {"tiny cells", 0.25f, 300, false, 8, 3.0f},
+        {"cells wider than the range", 16.0f, 500, false, 4, 2.0f},
+        {"far-flung points grow the cells", 1.0f, 400, true, 6, 10.0f},
+    };
+    dv::Random::InitState(3);
+    dv::PointGrid grid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Point> points = MakePoints(c.count, c.farOut);
+        grid.Begin(c.cell);
+        for (size_t i = 0; i < points.size(); ++i) {
+            grid.Add(points[i].x, points[i].z, static_cast<uint32_t>(i));
+        }
+        grid.Add(NAN, 0.0f, 99999); // left out
+        grid.Finish();
+        ASSERT_EQ(grid.Size(), points.size());
+        for (size_t q = 0; q < points.size(); q += 3) {
+            const Point& p = points[q];
+            auto distanceSqr = [&](size_t j) {
+                const float dx = points[j].x - p.x;
+                const float dz = points[j].z - p.z;
+                return dx * dx + dz * dz;
+            };
+            auto before = [&](size_t a, size_t b) {
+                return distanceSqr(a) < distanceSqr(b) || (distanceSqr(a) == distanceSqr(b) && a < b);
+            };
+            std::vector<size_t> expected;
+            for (size_t j = 0; j < points.size(); ++j) {
+                if (j != q && distanceSqr(j) <= c.range * c.range) {
+                    expected.push_back(j);
+                }
+            }
+            std::sort(expected.begin(), expected.end(), before);
+            expected.resize(std::min(expected.size(), c.nearest));
+
+            std::vector<size_t> kept;
+            std::set<size_t> seen;
+            grid.Search(
+                p.x, p.z, c.range,
+                [&](const dv::PointGrid::Item& item) {
+                    EXPECT_TRUE(seen.insert(item.id).second) << "reported twice: " << item.id;
+                    if (item.id == q || distanceSqr(item.id) > c.range * c.range) {
+                        return;
+                    }
+                    kept.insert(std::upper_bound(kept.begin(), kept.end(), item.id, before), item.id);
+                    if (kept.size() > c.nearest) {
+                        kept.pop_back();
+                    }
+                },
+                [&](float boundSqr) {
+                    return kept.size() == c.nearest && distanceSqr(kept.back()) < boundSqr;
+                });
+            EXPECT_EQ(kept, expected) << "query " << q;
+        }
+    }
+}
+
+struct Box {
+    float minX, minZ, maxX, maxZ;
+    bool Overlaps(const Box& o) const {
+        return minX <= o.maxX && o.minX <= maxX && minZ <= o.maxZ && o.minZ <= maxZ;
+    }
+};
+
+std::vector<Box> MakeBoxes(int count, float smallest, float largest) {
+    std::vector<Box> boxes;
+    for (int i = 0; i < count; ++i) {
+        const float x = dv::Random::Range(-20.0f, 20.0f);
+        const float z = dv::Random::Range(-20.0f, 20.0f);
+        const float w = dv::Random::Range(smallest, largest);
+        const float d = dv::Random::Range(smallest, largest);
+        boxes.push_back({x, z, x + w, z + d});
+    }
+    boxes.push_back({99999.0f, 99999.0f, 99999.5f, 99999.5f}); // far out, sharing edge cells
+    boxes.push_back({99999.2f, 99999.2f, 100000.0f, 100000.0f});
+    boxes.push_back({-1e30f, 0.0f, -1e30f, 0.5f});
+    return boxes;
+}
+
+using Pairs = std::set<std::pair<uint32_t, uint32_t>>;
+
+// Pairs whose boxes share a cell, as the grid must give them: any two that overlap are among them.
+Pairs OverlappingPairs(const std::vector<Box>& boxes) {
+    Pairs pairs;
+    for (uint32_t i = 0; i < boxes.size(); ++i) {
+        for (uint32_t j = i + 1; j < boxes.size(); ++j) {
+            if (boxes[i].Overlaps(boxes[j])) {
+                pairs.emplace(i, j);
+            }
+        }
+    }
+    return pairs;
+}
+
+TEST(UniformGridTest, BoxGridReportsEveryOverlappingPairOnce) {
+    dv::Random::InitState(5);
+    struct Case {
+        const char* name;
+        float cell;
+        float smallest, largest;
+        bool byCentre; // items no wider than a cell, entered once at their centre
+    };
+    const Case cases[] = {
+        {"boxes over several cells", 1.0f, 0.2f, 3.0f, false},
+        {"boxes within a cell, by centre", 2.0f, 0.2f, 2.0f, true},
+        {"boxes much bigger than the cells", 0.5f, 2.0f, 6.0f, false},
+    };
+    dv::BoxGrid grid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Box> boxes = MakeBoxes(700, c.smallest, c.largest);
+        grid.Begin(c.cell);
+        for (uint32_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            if (c.byCentre) {
+                const float x = (b.minX + b.maxX) * 0.5f;
+                const float z = (b.minZ + b.maxZ) * 0.5f;
+                grid.Add(i, grid.CellsOf(x, z, x, z));
+            } else {
+                grid.Add(i, grid.CellsOf(b.minX, b.minZ, b.maxX, b.maxZ));
+            }
+        }
+        grid.Finish();
+        Pairs found;
+        std::vector<std::pair<uint32_t, uint32_t>> reported;
+        auto collect = [&](uint32_t a, uint32_t b) {
+            EXPECT_LT(a, b) << "the entry added first comes first";
+            reported.emplace_back(a, b);
+            if (boxes[a].Overlaps(boxes[b])) {
+                found.emplace(a, b);
+            }
+        };
+        if (c.byCentre) {
+            grid.ForEachNearPair(collect);
+        } else {
+            grid.ForEachPair(collect);
+        }
+        EXPECT_EQ(found, OverlappingPairs(boxes));
+        EXPECT_EQ(Pairs(reported.begin(), reported.end()).size(), reported.size()) << "a pair reported twice";
+
+        if (!c.byCentre) {
+            // A box asking the grid meets each box it overlaps exactly once.
+            for (int q = 0; q < 40; ++q) {
+                const Box& probe = boxes[static_cast<size_t>(q)];
+                std::vector<uint32_t> met;
+                grid.ForEachTouching(grid.CellsOf(probe.minX, probe.minZ, probe.maxX, probe.maxZ),
+                                     [&](uint32_t id) { met.push_back(id); });
+                std::set<uint32_t> metOverlapping;
+                for (uint32_t id : met) {
+                    if (boxes[id].Overlaps(probe)) {
+                        metOverlapping.insert(id);
+                    }
+                }
+                std::set<uint32_t> expected;
+                for (uint32_t j = 0; j < boxes.size(); ++j) {
+                    if (boxes[j].Overlaps(probe)) {
+                        expected.insert(j);
+                    }
+                }
+                EXPECT_EQ(metOverlapping, expected);
+                EXPECT_EQ(std::set<uint32_t>(met.begin(), met.end()).size(), met.size()) << "met twice";
+            }
+        }
+    }
+}
+
+} // namespace
