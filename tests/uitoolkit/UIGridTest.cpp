@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using dv::Vector3;
@@ -16,6 +18,10 @@ struct GridCase {
     bool hideInactive;
     std::vector<Vector3> expected; // children 0..4; child 2 is inactive
 };
+
+void PrintTo(const GridCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UIGridTest : public ::testing::TestWithParam<GridCase> {};
 

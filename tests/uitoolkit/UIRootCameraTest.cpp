@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using dv::Vector2;
@@ -12,6 +14,10 @@ struct ScreenCase {
     int width;
     int height;
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 class UIRootScaleTest : public ::testing::TestWithParam<ScreenCase> {};
 

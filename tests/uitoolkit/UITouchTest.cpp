@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace {
@@ -37,6 +39,10 @@ struct HitCase {
     Vector2 tap;          // camera units
     const char* expected; // nullptr: nothing hit
 };
+
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UIHitTest : public ::testing::TestWithParam<HitCase> {};
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace {
@@ -39,6 +41,10 @@ const Kind kKinds[] = {
      },
      [](dv::GameObject& go) { return go.transform().LocalScale(); }},
 };
+
+void PrintTo(const Kind& k, std::ostream* os) {
+    *os << k.name;
+}
 
 class UITweenTest : public ::testing::TestWithParam<Kind> {
 protected:
