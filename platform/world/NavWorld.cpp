@@ -6,6 +6,7 @@
 #include "platform/world/NavMeshAgent.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -164,6 +165,27 @@ struct World {
 World& TheWorld() {
     static World world;
     return world;
+}
+
+// The passes over every agent read each one and its object, which lie all over the heap. Asking
+// for them a few agents ahead lets those reads overlap instead of waiting on each in turn: the
+// agent first, then, once it has arrived, the object (and transform) it points to.
+constexpr size_t kPrefetchAhead = 8;
+
+template <class T> void PrefetchWhole(const T* p) {
+    const auto* bytes = reinterpret_cast<const char*>(p);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+}
+
+void PrefetchAhead(const std::vector<NavMeshAgent*>& agents, size_t at) {
+    if (at + 2 * kPrefetchAhead < agents.size()) {
+        PrefetchWhole(agents[at + 2 * kPrefetchAhead]);
+    }
+    if (at + kPrefetchAhead < agents.size()) {
+        PrefetchWhole(&agents[at + kPrefetchAhead]->gameObject());
+    }
 }
 
 std::string Describe(const Vector3& p) {
@@ -328,6 +350,7 @@ void NavWorld::Step(float deltaTime) {
 
     // 1. Placement, positions written by code, braking.
     for (size_t i = 0; i < count; ++i) {
+        PrefetchAhead(world.agents, i);
         NavMeshAgent& agent = *world.agents[i];
         AgentState& state = world.state[i];
         state.placed = false;
@@ -482,6 +505,7 @@ void NavWorld::Step(float deltaTime) {
 
     // 3. Movement along the surface.
     for (size_t i = 0; i < count; ++i) {
+        PrefetchAhead(world.agents, i);
         NavMeshAgent& agent = *world.agents[i];
         if (!world.state[i].placed) {
             continue;

@@ -49,6 +49,27 @@ float CellSizeFor(double widthSum, size_t count, float previous) {
     return cellSize;
 }
 
+// The passes over every collider read each one, its object and its transform, which lie all over
+// the heap. Asking for them a few colliders ahead lets those reads overlap instead of waiting on
+// each in turn: the collider first, then, once it has arrived, the object it points to.
+constexpr size_t kPrefetchAhead = 8;
+
+template <class T> void PrefetchWhole(const T* p) {
+    const auto* bytes = reinterpret_cast<const char*>(p);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+}
+
+void PrefetchAhead(const std::vector<Collider*>& colliders, size_t at) {
+    if (at + 2 * kPrefetchAhead < colliders.size()) {
+        PrefetchWhole(colliders[at + 2 * kPrefetchAhead]);
+    }
+    if (at + kPrefetchAhead < colliders.size()) {
+        PrefetchWhole(&colliders[at + kPrefetchAhead]->gameObject());
+    }
+}
+
 float WidthOf(const Bounds& b) {
     return 2.0f * std::max(b.extents.x, b.extents.z);
 }
@@ -122,7 +143,9 @@ void PhysicsWorld::Step() {
 
 void PhysicsWorld::Gather() {
     m_entries.clear();
-    for (Collider* c : m_colliders) {
+    for (size_t k = 0; k < m_colliders.size(); ++k) {
+        PrefetchAhead(m_colliders, k);
+        Collider* c = m_colliders[k];
         const GameObject& go = c->gameObject();
         const int layer = go.Layer();
         const uint32_t mask = m_matrix.Mask(layer);
@@ -311,7 +334,9 @@ void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, f
         !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
         return;
     }
-    for (Collider* c : m_colliders) {
+    for (size_t k = 0; k < m_colliders.size(); ++k) {
+        PrefetchAhead(m_colliders, k);
+        Collider* c = m_colliders[k];
         const int layer = c->gameObject().Layer();
         if (layer < 0 || layer >= Layers::kCount || (layerMask & (1u << layer)) == 0) {
             continue;
