@@ -1,10 +1,13 @@
 #include "app/duskvale/Launcher.h"
 
 #include "data/DataComponents.h"
-#include "match/MatchComponents.h"
 #include "foundation/FoundationComponents.h"
+#include "match/MatchComponents.h"
+#include "platform/assets/ComponentRegistry.h"
 #include "platform/assets/ProjectSettings.h"
+#include "platform/assets/Resources.h"
 #include "platform/assets/SceneManager.h"
+#include "platform/assets/Template.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
@@ -13,7 +16,11 @@
 #include "platform/io/Settings.h"
 #include "platform/io/SettingsStore.h"
 #include "platform/render/DesktopBackend.h"
+#include "platform/ui/UIComponents.h"
+#include "platform/ui/UISystem.h"
 #include "platform/world/WorldComponents.h"
+#include "ui/GameUIComponents.h"
+#include "ui/UIMgr.h"
 
 #include <charconv>
 #include <csignal>
@@ -70,6 +77,66 @@ void RegisterAllComponents() {
     RegisterFoundationComponents();
     RegisterDataComponents();
     RegisterMatchComponents();
+    // The toolkit first: the game's panel classes build on its types.
+    dv::RegisterUIComponents();
+    RegisterGameUIComponents();
+}
+
+namespace {
+// A screen layout carries a panel component on its root: a type with the panel settings.
+bool IsPanelLayout(const dv::Template& layout) {
+    const dv::Json& root = layout.Root();
+    const auto components = root.is_object() ? root.find("components") : root.end();
+    if (components == root.end() || !components->is_array()) {
+        return false;
+    }
+    for (const dv::Json& entry : *components) {
+        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+            continue;
+        }
+        const dv::ComponentTypeInfo* info = dv::ComponentRegistry::Find(entry["type"].get<std::string>());
+        if (info != nullptr && info->FindField("UIType") != nullptr &&
+            info->FindField("ShowOption") != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+dv::GameObject* ShowLayout(const std::string& path) {
+    std::string resourcePath = "UI/" + path;
+    auto* layout = dv::Resources::Load<dv::Template>(resourcePath);
+    if (layout == nullptr && path.find('/') != std::string::npos) {
+        resourcePath = path;
+        layout = dv::Resources::Load<dv::Template>(resourcePath);
+    }
+    if (layout == nullptr) {
+        dv::Log::Error("show-ui: no layout " + path + " (looked for UI/" + path + " and " + path + ")");
+        return nullptr;
+    }
+    if (resourcePath == "UI/" + path && IsPanelLayout(*layout)) {
+        dv::GameObject* shown = UIMgr::Open(path);
+        if (shown != nullptr) {
+            dv::Log::Info("show-ui: opened the screen " + path);
+        }
+        return shown;
+    }
+    // Rows, markers and the promotion panel: the game puts them under the UI camera at unit
+    // scale (rows then move into their lists); here they stay at the screen centre.
+    UIMgr* mgr = UIMgr::instance();
+    dv::GameObject* camera = mgr != nullptr ? mgr->UICameraObject() : nullptr;
+    if (camera == nullptr) {
+        dv::Log::Error("show-ui: there is no UI camera to put " + path + " under");
+        return nullptr;
+    }
+    dv::GameObject* copy = dv::Instantiate(*layout, &camera->transform());
+    if (copy != nullptr) {
+        copy->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+        copy->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+        dv::Log::Info("show-ui: put " + resourcePath + " under the UI camera");
+    }
+    return copy;
 }
 
 int Run(const LaunchOptions& options) {
@@ -112,6 +179,15 @@ int Run(const LaunchOptions& options) {
             dv::Log::Warning("the window could not open: running headless");
         }
     }
+    if (backend) {
+        // The UI system's own Visibility step builds the frame's batch; this one, added after
+        // it, hands that batch to the backend before the frame is drawn.
+        dv::UISystem::Get();
+        dv::DesktopBackend* presenter = backend.get();
+        engine.AddStage(dv::FrameStage::Visibility, "ui-batch", [presenter] {
+            presenter->SetUiBatch(dv::UISystem::FrameBatch(), dv::UISystem::FrameView());
+        });
+    }
 
     std::unique_ptr<dv::SettingsStore> store = dv::SettingsStore::Open(dv::Application::DataPath());
     if (store == nullptr) {
@@ -149,6 +225,9 @@ int Run(const LaunchOptions& options) {
         }
         engine.Frame();
         ++frame;
+        if (frame == kShowUiFrame && !options.showUi.empty() && ShowLayout(options.showUi) == nullptr) {
+            return finish(1);
+        }
         if (wantScreenshot && backend->ScreenshotDone() && options.frames == 0) {
             break;
         }

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+namespace dv {
+class GameObject;
+}
+
 namespace duskvale {
 
 struct LaunchOptions {
@@ -22,7 +26,18 @@ struct LaunchOptions {
     bool fullscreen = false;
     std::filesystem::path screenshot; // empty: none
     int screenshotFrame = 1;          // the frame (1 is the first) whose picture is saved
+
+    // A layout to look at on its own: a screen (opened through the panel manager, as the game
+    // opens it: "InGameReadyPanel") or a row or marker (put under the UI camera: "RankObject").
+    // The path is the one the game uses, below "UI/"; a path under another folder of the
+    // resources ("CPI_UI/CpiPanel") is taken as it is. Empty: none.
+    std::string showUi;
 };
+
+// The frame after which --show-ui opens its layout: the scene has woken and run a frame.
+constexpr int kShowUiFrame = 2;
+// The default --at-frame with --show-ui: late enough for the layouts' entry tweens to settle.
+constexpr int kShowUiScreenshotFrame = 90;
 
 // True when a window can be shown: SDL_VIDEODRIVER names a driver that shows one, or it is
 // unset and DISPLAY or WAYLAND_DISPLAY is set.
@@ -34,8 +49,12 @@ bool ParseWindowSize(const std::string& text, int& width, int& height);
 // Registers every component type the game's data may name. Safe to call more than once.
 void RegisterAllComponents();
 
+// Opens the layout at `path` (see LaunchOptions::showUi); the object shown, or nullptr (logged)
+// when no layout has that path. Needs a running engine with the components registered.
+dv::GameObject* ShowLayout(const std::string& path);
+
 // Runs the game; returns the process exit code (0 on success; 1 when the first scene is
-// missing or an asked-for screenshot could not be made).
+// missing, the --show-ui layout does not exist or an asked-for screenshot could not be made).
 int Run(const LaunchOptions& options);
 
 } // namespace duskvale

@@ -2,6 +2,7 @@
 //
 //   duskvale [--headless] [--frames N] [--seed S] [--fixed-dt SEC] [--data-dir DIR]
 //            [--scene NAME] [--window WxH] [--fullscreen] [--screenshot FILE.png --at-frame N]
+//            [--show-ui PATH]
 //
 // Without --headless the game opens a window when there is a display and runs headless
 // otherwise. --screenshot renders offscreen when there is no display (SDL's offscreen driver,
@@ -9,6 +10,10 @@
 // for more. The log goes to standard error. Quitting (the frame count reached, a quit request,
 // closing the window, SIGINT or SIGTERM) delivers the quit notices and flushes the stored
 // settings.
+//
+// --show-ui PATH opens one layout over the city (GameScene_1 unless --scene names another) after
+// the first frames, for looking at it alone: `--screenshot ready.png --show-ui InGameReadyPanel`.
+// Its screenshot defaults to frame 90, when the layouts' entry tweens have settled.
 #include "app/duskvale/Launcher.h"
 
 #include <CLI/CLI.hpp>
@@ -27,7 +32,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0001, 1.0 / 3.0));
     app.add_option("--data-dir", options.dataDir,
                    "folder for the stored settings (default: the per-user data folder)");
-    app.add_option("--scene", options.firstScene, "the scene to start in")->capture_default_str();
+    auto* scene =
+        app.add_option("--scene", options.firstScene, "the scene to start in")->capture_default_str();
     std::string windowSize;
     app.add_option("--window", windowSize,
                    "window size in points, WxH (default 540x960, fitted to the display)")
@@ -42,12 +48,22 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", options.fullscreen, "start in full screen (F11 switches)");
     auto* screenshot =
         app.add_option("--screenshot", options.screenshot, "save a PNG of the frame given by --at-frame");
-    app.add_option("--at-frame", options.screenshotFrame,
-                   "the frame to save with --screenshot (1 is the first)")
-        ->check(CLI::PositiveNumber)
-        ->needs(screenshot);
+    auto* atFrame = app.add_option("--at-frame", options.screenshotFrame,
+                                   "the frame to save with --screenshot (1 is the first)")
+                        ->check(CLI::PositiveNumber)
+                        ->needs(screenshot);
+    app.add_option("--show-ui", options.showUi,
+                   "open this layout over the city (a path below UI/, or CPI_UI/CpiPanel) to look at it");
     try {
         app.parse(argc, argv);
+        if (!options.showUi.empty()) {
+            if (scene->count() == 0) {
+                options.firstScene = "GameScene_1";
+            }
+            if (atFrame->count() == 0) {
+                options.screenshotFrame = duskvale::kShowUiScreenshotFrame;
+            }
+        }
         if (!windowSize.empty()) {
             duskvale::ParseWindowSize(windowSize, options.windowWidth, options.windowHeight);
         }
