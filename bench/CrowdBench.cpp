@@ -15,12 +15,15 @@
 //
 // Prints the per-part split in microseconds a frame and, last, the ratio of our whole world step
 // (agents + triggers with delivery + ray) to dtCrowd::update. Run the Release build:
-//     /work/build-city-rel/bench/CrowdBench [frames]
+//     /work/build-city-rel/bench/CrowdBench [frames] [threads]
+// `threads` sizes the engine's worker pool, the calling thread included (1: single-threaded);
+// without it the pool takes one thread per processor the process may run on.
 #include "platform/world/NavDetour.h"
 #include "platform/world/NavMesh.h"
 #include "platform/world/NavMeshAgent.h"
 #include "platform/world/NavWorld.h"
 #include "platform/world/Physics.h"
+#include "platform/world/WorkerPool.h"
 #include "platform/world/WorldComponents.h"
 
 #include "platform/assets/SceneManager.h"
@@ -116,6 +119,8 @@ Vector3 Toward(const Vector3& from, const Vector3& to, float speed) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(60, std::atoi(argv[1])) : 900;
+    const int threads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
+    dv::WorkerPool::SetSharedThreadCount(threads);
     dv::Log::SetConsoleEnabled(false);
     dv::EngineConfig config;
     config.seed = 7;
@@ -264,8 +269,10 @@ int main(int argc, char** argv) {
 
     const double n = split.frames;
     const double world = (split.agents + split.triggers + split.ray) / n;
-    std::printf("CrowdBench: %d agents (%zu in dtCrowd), %zu colliders, %d frames of 1/60 s on GameScene_1\n",
-                kAgents, inCrowd, physics.ColliderCount(), split.frames);
+    std::printf("CrowdBench: %d agents (%zu in dtCrowd), %zu colliders, %d frames of 1/60 s on GameScene_1, "
+                "%d worker-pool threads\n",
+                kAgents, inCrowd, physics.ColliderCount(), split.frames,
+                dv::WorkerPool::Shared().ThreadCount());
     std::printf("  contacts at the end %zu; notices delivered: %llu enter, %llu stay, %llu exit; ray hits a "
                 "frame %.1f\n",
                 physics.ContactCount(), static_cast<unsigned long long>(ContactCounter::enters),

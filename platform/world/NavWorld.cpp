@@ -13,6 +13,7 @@
 
 #include "platform/world/NavAvoidance.h"
 #include "platform/world/UniformGrid.h"
+#include "platform/world/WorkerPool.h"
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -35,6 +36,7 @@ constexpr float kMinSpeed = 1e-4f;      // slower than this is at rest
 // Grid cells about two agents wide: in a packed crowd the nearest few then lie in the 3 x 3
 // cells around an agent, and the search stops there.
 constexpr float kCellPerRadius = 2.5f;
+constexpr size_t kAvoidanceGrain = 64; // agents a worker takes at a time
 
 static_assert(NavAvoidanceSampler::kMaxCircles >= kMaxNeighbours);
 
@@ -95,6 +97,7 @@ struct AgentState {
     int priority;
     float wantX, wantZ; // the velocity it wants this step
     float lastX, lastZ; // the velocity it moved by last step
+    ObstacleAvoidanceType avoidance;
     bool placed;
 };
 
@@ -252,6 +255,92 @@ void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh, 
     seen = transform.Position();
 }
 
+// Avoidance of agent `i`: reads the state of every agent as the step froze it and writes only
+// chosen[i], so agents may be worked out in any order and on any thread.
+void Avoid(const World& world, std::vector<Vector3>& chosen, size_t i, float largestRadius) {
+    Neighbour neighbours[kMaxNeighbours];
+    NavAvoidanceCircle circles[kMaxNeighbours];
+    const AgentState& self = world.state[i];
+    const float wantSqr = self.wantX * self.wantX + self.wantZ * self.wantZ;
+    chosen[i] = Vector3(self.wantX, 0.0f, self.wantZ);
+    if (!self.placed || wantSqr < kMinSpeed * kMinSpeed) {
+        return;
+    }
+    if (self.avoidance == ObstacleAvoidanceType::None) {
+        return;
+    }
+    const AvoidanceSettings& settings = SettingsFor(self.avoidance);
+    const int maxKept = settings.maxNeighbours;
+    const Vector3& p = self.position;
+    const float range = self.radius * kNeighbourRange;
+    int kept = 0;
+    world.grid.Search(
+        p.x, p.z, range + largestRadius,
+        [&](const PointGrid::Item& item) {
+            if (item.id == i) {
+                return;
+            }
+            const AgentState& other = world.state[item.id];
+            if (other.priority > self.priority) {
+                return; // we have precedence: it is up to the other one to give way
+            }
+            const float dx = item.x - p.x;
+            const float dz = item.z - p.z;
+            const float distanceSqr = dx * dx + dz * dz;
+            const float reach = range + other.radius;
+            if (distanceSqr > reach * reach ||
+                std::fabs(other.position.y - p.y) >= (self.height + other.height) * 0.5f) {
+                return;
+            }
+            // Keep the nearest few, sorted by distance.
+            const Neighbour found{item.id, distanceSqr};
+            int at = 0;
+            if (kept < maxKept) {
+                at = kept++;
+            } else if (found.Before(neighbours[kept - 1])) {
+                at = kept - 1;
+            } else {
+                return;
+            }
+            while (at > 0 && found.Before(neighbours[at - 1])) {
+                neighbours[at] = neighbours[at - 1];
+                --at;
+            }
+            neighbours[at] = found;
+        },
+        [&](float boundSqr) { return kept == maxKept && neighbours[kept - 1].distanceSqr < boundSqr; });
+    if (kept == 0) {
+        return;
+    }
+    for (int k = 0; k < kept; ++k) {
+        const AgentState& other = world.state[neighbours[k].index];
+        NavAvoidanceCircle& c = circles[k];
+        c.x = other.position.x;
+        c.y = other.position.y;
+        c.z = other.position.z;
+        c.radius = other.radius;
+        c.wantedX = other.wantX;
+        c.wantedZ = other.wantZ;
+        c.velX = other.lastX;
+        c.velZ = other.lastZ;
+        if (other.priority < self.priority) {
+            // The sampler assumes both agents share the dodge (it tests 2·v − v_self − v_other).
+            // One that has precedence will not move aside, so it is handed 2·v_other − v_self,
+            // which turns that test into the full relative velocity: this agent dodges alone.
+            c.velX = c.velX * 2.0f - self.lastX;
+            c.velZ = c.velZ * 2.0f - self.lastZ;
+        }
+    }
+    float position[3];
+    ToFloats(p, position);
+    const float current[2] = {self.lastX, self.lastZ};
+    const float wanted[2] = {self.wantX, self.wantZ};
+    float picked[2];
+    NavAvoidanceSampler::Sample(position, self.radius, std::sqrt(wantSqr), current, wanted, circles, kept,
+                                settings.params, picked);
+    chosen[i] = Vector3(picked[0], 0.0f, picked[1]);
+}
+
 } // namespace
 
 void NavWorld::Install() {
@@ -394,6 +483,7 @@ void NavWorld::Step(float deltaTime) {
         state.radius = agent.radius;
         state.height = agent.height;
         state.priority = agent.avoidancePriority;
+        state.avoidance = agent.obstacleAvoidanceType;
         state.wantX = agent.m_velocity.x;
         state.wantZ = agent.m_velocity.z;
         state.lastX = agent.m_lastMove.x;
@@ -418,90 +508,14 @@ void NavWorld::Step(float deltaTime) {
     }
     world.grid.Finish();
 
-    Neighbour neighbours[kMaxNeighbours];
-    NavAvoidanceCircle circles[kMaxNeighbours];
-    for (size_t i = 0; i < count; ++i) {
-        const AgentState& self = world.state[i];
-        const float wantSqr = self.wantX * self.wantX + self.wantZ * self.wantZ;
-        world.chosen[i] = Vector3(self.wantX, 0.0f, self.wantZ);
-        if (!self.placed || wantSqr < kMinSpeed * kMinSpeed) {
-            continue;
+    // Each agent's avoidance reads only the frozen state and writes only its own choice, so the
+    // pass is split over the worker pool; the result is the same on any number of threads.
+    auto avoidRange = [&world, largestRadius](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Avoid(world, world.chosen, i, largestRadius);
         }
-        const NavMeshAgent& agent = *world.agents[i];
-        if (agent.obstacleAvoidanceType == ObstacleAvoidanceType::None) {
-            continue;
-        }
-        const AvoidanceSettings& settings = SettingsFor(agent.obstacleAvoidanceType);
-        const int maxKept = settings.maxNeighbours;
-        const Vector3& p = self.position;
-        const float range = self.radius * kNeighbourRange;
-        int kept = 0;
-        world.grid.Search(
-            p.x, p.z, range + largestRadius,
-            [&](const PointGrid::Item& item) {
-                if (item.id == i) {
-                    return;
-                }
-                const AgentState& other = world.state[item.id];
-                if (other.priority > self.priority) {
-                    return; // we have precedence: it is up to the other one to give way
-                }
-                const float dx = item.x - p.x;
-                const float dz = item.z - p.z;
-                const float distanceSqr = dx * dx + dz * dz;
-                const float reach = range + other.radius;
-                if (distanceSqr > reach * reach ||
-                    std::fabs(other.position.y - p.y) >= (self.height + other.height) * 0.5f) {
-                    return;
-                }
-                // Keep the nearest few, sorted by distance.
-                const Neighbour found{item.id, distanceSqr};
-                int at = 0;
-                if (kept < maxKept) {
-                    at = kept++;
-                } else if (found.Before(neighbours[kept - 1])) {
-                    at = kept - 1;
-                } else {
-                    return;
-                }
-                while (at > 0 && found.Before(neighbours[at - 1])) {
-                    neighbours[at] = neighbours[at - 1];
-                    --at;
-                }
-                neighbours[at] = found;
-            },
-            [&](float boundSqr) { return kept == maxKept && neighbours[kept - 1].distanceSqr < boundSqr; });
-        if (kept == 0) {
-            continue;
-        }
-        for (int k = 0; k < kept; ++k) {
-            const AgentState& other = world.state[neighbours[k].index];
-            NavAvoidanceCircle& c = circles[k];
-            c.x = other.position.x;
-            c.y = other.position.y;
-            c.z = other.position.z;
-            c.radius = other.radius;
-            c.wantedX = other.wantX;
-            c.wantedZ = other.wantZ;
-            c.velX = other.lastX;
-            c.velZ = other.lastZ;
-            if (other.priority < self.priority) {
-                // The sampler assumes both agents share the dodge (it tests 2·v − v_self − v_other).
-                // One that has precedence will not move aside, so it is handed 2·v_other − v_self,
-                // which turns that test into the full relative velocity: this agent dodges alone.
-                c.velX = c.velX * 2.0f - self.lastX;
-                c.velZ = c.velZ * 2.0f - self.lastZ;
-            }
-        }
-        float position[3];
-        ToFloats(p, position);
-        const float current[2] = {self.lastX, self.lastZ};
-        const float wanted[2] = {self.wantX, self.wantZ};
-        float picked[2];
-        NavAvoidanceSampler::Sample(position, self.radius, std::sqrt(wantSqr), current, wanted, circles, kept,
-                                    settings.params, picked);
-        world.chosen[i] = Vector3(picked[0], 0.0f, picked[1]);
-    }
+    };
+    WorkerPool::Shared().For(count, kAvoidanceGrain, avoidRange);
 
     // 3. Movement along the surface.
     for (size_t i = 0; i < count; ++i) {

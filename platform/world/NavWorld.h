@@ -14,6 +14,12 @@
 //      while two agents of equal priority each dodge half;
 //   3. each agent slides along the surface by its chosen velocity × frame time, takes the ground's
 //      height there, and its object is moved to that point.
+// The avoidance pass runs on the engine's worker pool (WorkerPool.h): each agent's choice reads
+// only the state frozen before the pass and writes only its own velocity, so the step is parallel
+// inside, yet its results are bit for bit the same on any number of threads, and the game still
+// sees one single-threaded step. Placement and movement (which query the mesh through the one
+// Detour query object, and move objects) stay on the calling thread, in list order.
+// WorkerPool::SetSharedThreadCount(1) runs everything on the calling thread, for debugging.
 // Detour's dtCrowd is not used as a whole: it has no precedence between agents and owns agents'
 // positions, while ours belong to their objects and are written by game code.
 #pragma once
