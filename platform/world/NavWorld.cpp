@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace dv {
@@ -37,6 +38,10 @@ constexpr float kMinSpeed = 1e-4f;      // slower than this is at rest
 // cells around an agent, and the search stops there.
 constexpr float kCellPerRadius = 2.5f;
 constexpr size_t kAvoidanceGrain = 64; // agents a worker takes at a time
+constexpr size_t kMoveGrain = 64;
+// The workers' query objects only slide agents (moveAlongSurface's own small pool) and read
+// heights, so their main search pool stays small.
+constexpr int kWorkerQueryNodes = 64;
 
 static_assert(NavAvoidanceSampler::kMaxCircles >= kMaxNeighbours);
 
@@ -152,6 +157,13 @@ private:
     std::vector<float> m_height;
 };
 
+// Where the movement pass took an agent, worked out on the pool and applied in list order.
+struct Move {
+    enum : uint8_t { Stay, Moved, Lost } outcome;
+    unsigned int polyRef;
+    Vector3 surface;
+};
+
 struct World {
     std::vector<NavMeshAgent*> agents;
     // Per step, parallel to `agents`; kept between steps so a steady crowd allocates nothing.
@@ -160,6 +172,14 @@ struct World {
     PointGrid grid;
     dtQueryFilter filter;
     LevelPolygons level;
+    std::vector<Move> moves;
+    // One query object and filter per pool thread for the movement pass (Detour's queries keep
+    // scratch inside); the calling thread's is the mesh's own. Made again for a new mesh.
+    std::vector<std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)>> queries;
+    std::vector<dtQueryFilter> moveFilters;
+    const NavMeshData* queryMesh = nullptr;
+    uint64_t queryGeneration = 0;
+    bool queryFailed = false; // for this mesh: not tried again until the next one
     const NavMeshData* levelMesh = nullptr;
     uint64_t levelGeneration = 0;
     uint64_t stageEngine = 0; // Engine::Generation of the engine the step was added to
@@ -198,15 +218,18 @@ std::string Describe(const Vector3& p) {
     return text;
 }
 
-// Slides the agent along the surface toward `target` and moves its object there.
+// Where an agent standing at `surface` on polygon `polyRef` ends up sliding along the surface
+// toward `target`: the point and its polygon, or false when its polygon is gone. Reads only the
+// mesh and its own arguments (and writes only the query's scratch), so agents may be worked out
+// on several threads, each with its own query object and filter.
 //
 // Most steps end inside the polygon they start on. That case is answered here with the same
 // point-in-polygon test Detour's moveAlongSurface starts with (its answer then is the target
 // itself, on that polygon), and level polygons give their height directly; everything else goes
 // through Detour.
-void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh, const LevelPolygons& level,
-             const dtQueryFilter& filter, const Vector3& target, Vector3& surface, unsigned int& polyRef,
-             bool& placed, Vector3& seen) {
+bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const LevelPolygons& level,
+                 const dtQueryFilter& filter, const Vector3& surface, unsigned int polyRef,
+                 const Vector3& target, Vector3& reached, unsigned int& reachedRef) {
     float start[3];
     float end[3];
     float result[3];
@@ -232,8 +255,7 @@ void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh, 
         int visitedCount = 0;
         if (dtStatusFailed(query.moveAlongSurface(polyRef, start, end, &filter, result, visited,
                                                   &visitedCount, kMaxVisited))) {
-            placed = false; // the polygon is gone: placed afresh next step
-            return;
+            return false;
         }
         ref = visitedCount > 0 ? visited[visitedCount - 1] : polyRef;
     }
@@ -246,13 +268,34 @@ void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh, 
             result[1] = height;
         }
     }
-    polyRef = ref;
-    surface = Vector3(result[0], result[1], result[2]);
+    reachedRef = ref;
+    reached = Vector3(result[0], result[1], result[2]);
+    return true;
+}
+
+// Puts the agent at the point SurfaceStep reached and moves its object there.
+void Arrive(NavMeshAgent& agent, const Vector3& reached, unsigned int reachedRef, Vector3& surface,
+            unsigned int& polyRef, Vector3& seen) {
+    polyRef = reachedRef;
+    surface = reached;
     Transform& transform = agent.transform();
     if (transform.Position() != surface) {
         transform.SetPosition(surface);
     }
     seen = transform.Position();
+}
+
+// Slides the agent along the surface toward `target` and moves its object there.
+void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh, const LevelPolygons& level,
+             const dtQueryFilter& filter, const Vector3& target, Vector3& surface, unsigned int& polyRef,
+             bool& placed, Vector3& seen) {
+    Vector3 reached;
+    unsigned int reachedRef = 0;
+    if (!SurfaceStep(query, mesh, level, filter, surface, polyRef, target, reached, reachedRef)) {
+        placed = false; // the polygon is gone: placed afresh next step
+        return;
+    }
+    Arrive(agent, reached, reachedRef, surface, polyRef, seen);
 }
 
 // Avoidance of agent `i`: reads the state of every agent as the step froze it and writes only
@@ -339,6 +382,41 @@ void Avoid(const World& world, std::vector<Vector3>& chosen, size_t i, float lar
     NavAvoidanceSampler::Sample(position, self.radius, std::sqrt(wantSqr), current, wanted, circles, kept,
                                 settings.params, picked);
     chosen[i] = Vector3(picked[0], 0.0f, picked[1]);
+}
+
+// Makes sure there is a query object for every pool thread (the calling thread uses the mesh's
+// own) and a filter for each. False if one cannot be made: the movement pass then runs on the
+// calling thread alone.
+bool PrepareQueries(World& world, const NavMeshData* mesh, uint64_t generation, const dtNavMesh& navMesh,
+                    int threads) {
+    const auto wanted = static_cast<size_t>(std::max(threads, 1));
+    if (world.queryMesh != mesh || world.queryGeneration != generation) {
+        world.queries.clear();
+        world.queryMesh = mesh;
+        world.queryGeneration = generation;
+        world.queryFailed = false;
+    }
+    if (world.queryFailed) {
+        return false;
+    }
+    if (world.moveFilters.size() < wanted) {
+        world.moveFilters.resize(wanted);
+    }
+    if (world.queries.empty()) {
+        world.queries.emplace_back(nullptr, dtFreeNavMeshQuery); // the calling thread's: the mesh's own
+    }
+    while (world.queries.size() < wanted) {
+        std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query(dtAllocNavMeshQuery(),
+                                                                         dtFreeNavMeshQuery);
+        if (query == nullptr || dtStatusFailed(query->init(&navMesh, kWorkerQueryNodes))) {
+            world.queryFailed = true;
+            Log::Error(
+                "NavWorld: cannot make a navigation query for a worker thread; agents move on one thread");
+            return false;
+        }
+        world.queries.push_back(std::move(query));
+    }
+    return true;
 }
 
 } // namespace
@@ -517,22 +595,56 @@ void NavWorld::Step(float deltaTime) {
     };
     WorkerPool::Shared().For(count, kAvoidanceGrain, avoidRange);
 
-    // 3. Movement along the surface.
+    // 3. Movement along the surface. Where each agent gets to reads only the mesh and the agent
+    // itself, so it is worked out on the pool, each thread with its own query object; the agents
+    // and their objects are then moved on this thread, in list order.
+    WorkerPool& pool = WorkerPool::Shared();
+    const bool parallel = PrepareQueries(world, mesh, meshGeneration, navMesh, pool.ThreadCount());
+    world.moves.resize(count);
+    auto moveRange = [&world, &pool, &query, &navMesh, dt](size_t begin, size_t end) {
+        const auto thread = static_cast<size_t>(pool.ThreadIndex());
+        dtNavMeshQuery& threadQuery = thread == 0 ? query : *world.queries[thread];
+        dtQueryFilter& filter = world.moveFilters[thread];
+        for (size_t i = begin; i < end; ++i) {
+            if (i + kPrefetchAhead < end) {
+                PrefetchWhole(world.agents[i + kPrefetchAhead]);
+            }
+            Move& move = world.moves[i];
+            move.outcome = Move::Stay;
+            const Vector3 velocity = world.chosen[i];
+            if (!world.state[i].placed || velocity.SqrMagnitude() < kMinSpeed * kMinSpeed || dt == 0.0f) {
+                continue;
+            }
+            const NavMeshAgent& agent = *world.agents[i];
+            navdetour::SetAreaMask(filter, agent.areaMask);
+            move.outcome = SurfaceStep(threadQuery, navMesh, world.level, filter, agent.m_surfacePosition,
+                                       agent.m_polyRef, agent.m_surfacePosition + velocity * dt, move.surface,
+                                       move.polyRef)
+                               ? Move::Moved
+                               : Move::Lost;
+        }
+    };
+    if (parallel) {
+        pool.For(count, kMoveGrain, moveRange);
+    } else {
+        moveRange(0, count);
+    }
     for (size_t i = 0; i < count; ++i) {
         PrefetchAhead(world.agents, i);
-        NavMeshAgent& agent = *world.agents[i];
         if (!world.state[i].placed) {
             continue;
         }
+        NavMeshAgent& agent = *world.agents[i];
         const Vector3 velocity = world.chosen[i];
         agent.m_velocity = velocity;
         agent.m_lastMove = velocity;
-        if (velocity.SqrMagnitude() < kMinSpeed * kMinSpeed || dt == 0.0f) {
-            continue;
+        const Move& move = world.moves[i];
+        if (move.outcome == Move::Moved) {
+            Arrive(agent, move.surface, move.polyRef, agent.m_surfacePosition, agent.m_polyRef,
+                   agent.m_seenPosition);
+        } else if (move.outcome == Move::Lost) {
+            agent.m_placed = false; // the polygon is gone: placed afresh next step
         }
-        navdetour::SetAreaMask(world.filter, agent.areaMask);
-        SlideTo(agent, query, navMesh, world.level, world.filter, agent.m_surfacePosition + velocity * dt,
-                agent.m_surfacePosition, agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
     }
 }
 

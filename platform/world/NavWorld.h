@@ -17,8 +17,9 @@
 // The avoidance pass runs on the engine's worker pool (WorkerPool.h): each agent's choice reads
 // only the state frozen before the pass and writes only its own velocity, so the step is parallel
 // inside, yet its results are bit for bit the same on any number of threads, and the game still
-// sees one single-threaded step. Placement and movement (which query the mesh through the one
-// Detour query object, and move objects) stay on the calling thread, in list order.
+// sees one single-threaded step. Where each agent's move takes it is worked out on the pool too,
+// each thread with its own Detour query object; placement, and moving the agents and their
+// objects there, stay on the calling thread, in list order.
 // WorkerPool::SetSharedThreadCount(1) runs everything on the calling thread, for debugging.
 // Detour's dtCrowd is not used as a whole: it has no precedence between agents and owns agents'
 // positions, while ours belong to their objects and are written by game code.

@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/world/Collider.h"
+#include "platform/world/WorkerPool.h"
 #include "platform/world/WorldSystems.h"
 
 #include <algorithm>
@@ -69,6 +70,12 @@ void PrefetchAhead(const std::vector<Collider*>& colliders, size_t at) {
         PrefetchWhole(&colliders[at + kPrefetchAhead]->gameObject());
     }
 }
+
+// Moving entries a worker takes at a time when looking for pairs, and colliders when casting a
+// ray. Fewer than this many run on the calling thread alone.
+constexpr size_t kPairGrain = 128;
+constexpr size_t kRayGrain = 256;
+constexpr size_t kGatherGrain = 256;
 
 float WidthOf(const Bounds& b) {
     return 2.0f * std::max(b.extents.x, b.extents.z);
@@ -142,21 +149,35 @@ void PhysicsWorld::Step() {
 }
 
 void PhysicsWorld::Gather() {
+    // Each collider is read, and its cached shape refreshed, by one index of the pool's loop
+    // only; the step's entries are then taken in collider order from the flat results.
+    const size_t count = m_colliders.size();
+    m_gathered.resize(count);
+    auto body = [this](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            PrefetchAhead(m_colliders, k);
+            Collider* c = m_colliders[k];
+            Entry& entry = m_gathered[k];
+            entry.collider = nullptr;
+            const GameObject& go = c->gameObject();
+            const int layer = go.Layer();
+            const uint32_t mask = m_matrix.Mask(layer);
+            if (mask == 0) {
+                continue; // touches nothing: no contacts to find
+            }
+            const WorldShape& shape = c->CurrentWorldShape();
+            if (!IsFinite(shape.aabb)) {
+                continue; // a NaN position cannot touch anything
+            }
+            entry = {c, &shape, shape.aabb, mask, layer, c->isTrigger, c->isStatic, false, &go};
+        }
+    };
+    WorkerPool::Shared().For(count, kGatherGrain, body);
     m_entries.clear();
-    for (size_t k = 0; k < m_colliders.size(); ++k) {
-        PrefetchAhead(m_colliders, k);
-        Collider* c = m_colliders[k];
-        const GameObject& go = c->gameObject();
-        const int layer = go.Layer();
-        const uint32_t mask = m_matrix.Mask(layer);
-        if (mask == 0) {
-            continue; // touches nothing: no contacts to find
+    for (const Entry& entry : m_gathered) {
+        if (entry.collider != nullptr) {
+            m_entries.push_back(entry);
         }
-        const WorldShape& shape = c->CurrentWorldShape();
-        if (!IsFinite(shape.aabb)) {
-            continue; // a NaN position cannot touch anything
-        }
-        m_entries.push_back({c, &shape, shape.aabb, mask, layer, c->isTrigger, c->isStatic, false, &go});
     }
 }
 
@@ -209,12 +230,12 @@ void PhysicsWorld::BuildGrids() {
     m_coarse.Finish();
 }
 
-void PhysicsWorld::TryPair(const Entry& x, const Entry& y) {
+void PhysicsWorld::TryPair(const Entry& x, const Entry& y, std::vector<Contact>& found, size_t& candidates) {
     if ((x.touchMask & (1u << y.layer)) == 0 || (!x.trigger && !y.trigger) || x.object == y.object ||
         (x.isStatic && y.isStatic)) {
         return;
     }
-    ++m_candidates;
+    ++candidates;
     if (!x.aabb.Intersects(y.aabb) || !ShapesOverlap(*x.shape, *y.shape)) {
         return;
     }
@@ -225,41 +246,68 @@ void PhysicsWorld::TryPair(const Entry& x, const Entry& y) {
     }
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a->GetInstanceID())) << 32) |
                          static_cast<uint32_t>(b->GetInstanceID());
-    m_found.push_back({key, a, b});
+    found.push_back({key, a, b});
+}
+
+// The pairs met from the fine grid's stored entries [begin, end): with other fine entries in the
+// same or neighbouring cells, and with the coarse entries the entry's box reaches. Reads only the
+// step's entries and grids, so disjoint ranges may run on different threads.
+void PhysicsWorld::FindMovingPairs(size_t begin, size_t end, std::vector<Contact>& found,
+                                   size_t& candidates) const {
+    for (size_t k = begin; k < end; ++k) {
+        m_fine.ForEachNearPairFrom(
+            k, [&](uint32_t a, uint32_t b) { TryPair(m_entries[a], m_entries[b], found, candidates); });
+        if (m_coarseIds.empty()) {
+            continue;
+        }
+        const Entry& e = m_entries[m_fine.EntryId(k)];
+        const BoxGrid::CellRect cells = CellsOf(m_coarse, e.aabb);
+        if (cells.Count() <= kMaxCoarseQueryCells) {
+            m_coarse.ForEachTouching(cells, [&](uint32_t j) { TryPair(e, m_entries[j], found, candidates); });
+        } else {
+            for (uint32_t j : m_coarseIds) {
+                TryPair(e, m_entries[j], found, candidates);
+            }
+        }
+    }
 }
 
 void PhysicsWorld::FindPairs() {
     m_found.clear();
     m_candidates = 0;
     // Each pair is met once: two fine entries in the fine grid (same or neighbouring cells), two
-    // coarse ones in the coarse
-    // grid, a fine and a coarse one when the fine one asks the coarse grid, and anything with a
-    // huge entry in the huge entry's own pass.
-    m_fine.ForEachNearPair([&](uint32_t a, uint32_t b) { TryPair(m_entries[a], m_entries[b]); });
-    m_coarse.ForEachPair([&](uint32_t a, uint32_t b) { TryPair(m_entries[a], m_entries[b]); });
-    if (!m_coarseIds.empty()) {
-        for (uint32_t i : m_fineIds) {
-            const Entry& e = m_entries[i];
-            const BoxGrid::CellRect cells = CellsOf(m_coarse, e.aabb);
-            if (cells.Count() <= kMaxCoarseQueryCells) {
-                m_coarse.ForEachTouching(cells, [&](uint32_t j) { TryPair(e, m_entries[j]); });
-            } else {
-                for (uint32_t j : m_coarseIds) {
-                    TryPair(e, m_entries[j]);
-                }
-            }
-        }
+    // coarse ones in the coarse grid, a fine and a coarse one when the fine one asks the coarse
+    // grid, and anything with a huge entry in the huge entry's own pass. The fine entries' share,
+    // nearly all of the work in a crowd, is split over the worker pool; Diff sorts the pairs by
+    // key, so which chunk met a pair first never shows.
+    const size_t moving = m_fine.EntryCount();
+    const size_t chunks = (moving + kPairGrain - 1) / kPairGrain;
+    if (m_chunkFound.size() < chunks) {
+        m_chunkFound.resize(chunks);
     }
+    m_chunkCandidates.assign(chunks, 0);
+    auto body = [this](size_t begin, size_t end) {
+        const size_t chunk = begin / kPairGrain;
+        m_chunkFound[chunk].clear();
+        FindMovingPairs(begin, end, m_chunkFound[chunk], m_chunkCandidates[chunk]);
+    };
+    WorkerPool::Shared().For(moving, kPairGrain, body);
+    for (size_t c = 0; c < chunks; ++c) {
+        m_found.insert(m_found.end(), m_chunkFound[c].begin(), m_chunkFound[c].end());
+        m_candidates += m_chunkCandidates[c];
+    }
+    m_coarse.ForEachPair(
+        [&](uint32_t a, uint32_t b) { TryPair(m_entries[a], m_entries[b], m_found, m_candidates); });
     for (size_t h = 0; h < m_hugeIds.size(); ++h) {
         const Entry& e = m_entries[m_hugeIds[h]];
         for (uint32_t j : m_fineIds) {
-            TryPair(e, m_entries[j]);
+            TryPair(e, m_entries[j], m_found, m_candidates);
         }
         for (uint32_t j : m_coarseIds) {
-            TryPair(e, m_entries[j]);
+            TryPair(e, m_entries[j], m_found, m_candidates);
         }
         for (size_t k = h + 1; k < m_hugeIds.size(); ++k) {
-            TryPair(e, m_entries[m_hugeIds[k]]);
+            TryPair(e, m_entries[m_hugeIds[k]], m_found, m_candidates);
         }
     }
 }
@@ -326,6 +374,27 @@ void PhysicsWorld::Deliver() {
     m_delivering = false;
 }
 
+void PhysicsWorld::RayChunk(size_t begin, size_t end, const Vector3& origin, const Vector3& dir,
+                            float maxDistance, uint32_t layerMask, std::vector<RaycastHit>& out) const {
+    for (size_t k = begin; k < end; ++k) {
+        if (k + 2 * kPrefetchAhead < end) {
+            PrefetchWhole(m_colliders[k + 2 * kPrefetchAhead]);
+        }
+        if (k + kPrefetchAhead < end) {
+            PrefetchWhole(&m_colliders[k + kPrefetchAhead]->gameObject());
+        }
+        Collider* c = m_colliders[k];
+        const int layer = c->gameObject().Layer();
+        if (layer < 0 || layer >= Layers::kCount || (layerMask & (1u << layer)) == 0) {
+            continue;
+        }
+        // Each collider is met by one chunk only, so refreshing its cached shape here is safe.
+        if (auto hit = RayCastShape(c->CurrentWorldShape(), origin, dir, maxDistance)) {
+            out.push_back({c, origin + dir * hit->distance, hit->normal, hit->distance});
+        }
+    }
+}
+
 void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                               uint32_t layerMask, std::vector<RaycastHit>& out) const {
     out.clear();
@@ -334,15 +403,23 @@ void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, f
         !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
         return;
     }
-    for (size_t k = 0; k < m_colliders.size(); ++k) {
-        PrefetchAhead(m_colliders, k);
-        Collider* c = m_colliders[k];
-        const int layer = c->gameObject().Layer();
-        if (layer < 0 || layer >= Layers::kCount || (layerMask & (1u << layer)) == 0) {
-            continue;
+    const size_t count = m_colliders.size();
+    if (count <= kRayGrain) {
+        // Few colliders: on this thread alone.
+        RayChunk(0, count, origin, dir, maxDistance, layerMask, out);
+    } else {
+        const size_t chunks = (count + kRayGrain - 1) / kRayGrain;
+        if (m_rayChunks.size() < chunks) {
+            m_rayChunks.resize(chunks);
         }
-        if (auto hit = RayCastShape(c->CurrentWorldShape(), origin, dir, maxDistance)) {
-            out.push_back({c, origin + dir * hit->distance, hit->normal, hit->distance});
+        auto body = [&](size_t begin, size_t end) {
+            std::vector<RaycastHit>& hits = m_rayChunks[begin / kRayGrain];
+            hits.clear();
+            RayChunk(begin, end, origin, dir, maxDistance, layerMask, hits);
+        };
+        WorkerPool::Shared().For(count, kRayGrain, body);
+        for (size_t c = 0; c < chunks; ++c) {
+            out.insert(out.end(), m_rayChunks[c].begin(), m_rayChunks[c].end());
         }
     }
     // Nearest first; equal distances in creation order, so the order never depends on the

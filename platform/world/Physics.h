@@ -117,7 +117,11 @@ private:
     void Gather();
     void BuildGrids();
     void FindPairs();
-    void TryPair(const Entry& x, const Entry& y);
+    // Tests one candidate pair; a touching one goes to `found`.
+    static void TryPair(const Entry& x, const Entry& y, std::vector<Contact>& found, size_t& candidates);
+    void FindMovingPairs(size_t begin, size_t end, std::vector<Contact>& found, size_t& candidates) const;
+    void RayChunk(size_t begin, size_t end, const Vector3& origin, const Vector3& dir, float maxDistance,
+                  uint32_t layerMask, std::vector<RaycastHit>& out) const;
     void Diff();
     void Deliver();
     void Send(GameObject& object, Notice notice, Collider& other, const Event& event);
@@ -129,12 +133,18 @@ private:
 
     // Per-step scratch, kept between steps so a warm world allocates nothing.
     std::vector<Entry> m_entries;
+    std::vector<Entry> m_gathered;     // one per collider; no collider where it takes no part
     std::vector<uint32_t> m_fineIds;   // entries in m_fine
     std::vector<uint32_t> m_coarseIds; // entries in m_coarse
     std::vector<uint32_t> m_hugeIds;   // entries tested against every other
     BoxGrid m_fine;
     BoxGrid m_coarse;
     std::vector<Contact> m_found;
+    // Pair finding and rays run on the worker pool in chunks, each with its own list, joined in
+    // chunk order (and then sorted, so the result never depends on how the chunks were shared).
+    std::vector<std::vector<Contact>> m_chunkFound;
+    std::vector<size_t> m_chunkCandidates;
+    mutable std::vector<std::vector<RaycastHit>> m_rayChunks;
     std::vector<Contact> m_contacts; // sorted by key
     std::vector<Event> m_events;
     float m_cellSize = 0.0f;       // of m_fine

@@ -153,6 +153,12 @@ public:
     // cell of their centre): calls f(idA, idB) once for every two entries in the same or in
     // neighbouring cells, which holds every two such items that can overlap.
     template <class F> void ForEachNearPair(F&& f) const;
+    // The same pairs as ForEachNearPair, split by stored entry: each pair is met from exactly one
+    // of the entries 0 .. EntryCount() - 1, so disjoint ranges of them may be walked apart (on
+    // several threads) and together meet every pair once.
+    size_t EntryCount() const { return m_entries.size(); }
+    uint32_t EntryId(size_t entry) const { return m_entries[entry].id; }
+    template <class F> void ForEachNearPairFrom(size_t entry, F&& f) const;
     // Calls f(id) for each entry whose box shares a cell with `cells` (a box measured in this
     // grid's cells), once per entry.
     template <class F> void ForEachTouching(const CellRect& cells, F&& f) const;
@@ -233,6 +239,39 @@ template <class F> void BoxGrid::ForEachNearPair(F&& f) const {
                 } else {
                     f(q.id, p.id);
                 }
+            }
+        }
+    }
+}
+
+template <class F> void BoxGrid::ForEachNearPairFrom(size_t entry, F&& f) const {
+    const Entry& p = m_entries[entry];
+    const uint32_t end = m_bucketStart[Bucket(p.cx, p.cz) + 1];
+    for (auto j = static_cast<uint32_t>(entry) + 1; j < end; ++j) {
+        const Entry& q = m_entries[j];
+        if (p.cx != q.cx || p.cz != q.cz || p.cx != std::max(p.x0, q.x0) || p.cz != std::max(p.z0, q.z0)) {
+            continue;
+        }
+        if (p.order < q.order) {
+            f(p.id, q.id);
+        } else {
+            f(q.id, p.id);
+        }
+    }
+    static constexpr int32_t kForward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (const auto& step : kForward) {
+        const int32_t x = p.cx + step[0];
+        const int32_t z = p.cz + step[1];
+        const size_t b = Bucket(x, z);
+        for (uint32_t k = m_bucketStart[b], stop = m_bucketStart[b + 1]; k < stop; ++k) {
+            const Entry& q = m_entries[k];
+            if (q.cx != x || q.cz != z) {
+                continue;
+            }
+            if (p.order < q.order) {
+                f(p.id, q.id);
+            } else {
+                f(q.id, p.id);
             }
         }
     }

@@ -12,6 +12,9 @@ namespace dv {
 namespace {
 
 int g_sharedThreads = 0; // 0: DefaultThreadCount()
+// The pool whose worker this thread is, and its place there.
+thread_local const WorkerPool* t_pool = nullptr;
+thread_local int t_threadIndex = 0;
 
 std::unique_ptr<WorkerPool>& SharedSlot() {
     static std::unique_ptr<WorkerPool> pool;
@@ -24,7 +27,7 @@ WorkerPool::WorkerPool(int threads) {
     const int workers = std::max(threads, 1) - 1;
     m_workers.reserve(static_cast<size_t>(workers));
     for (int i = 0; i < workers; ++i) {
-        m_workers.emplace_back([this] { Work(); });
+        m_workers.emplace_back([this, i] { Work(i + 1); });
     }
 }
 
@@ -49,7 +52,13 @@ void WorkerPool::Chunks() {
     }
 }
 
-void WorkerPool::Work() {
+int WorkerPool::ThreadIndex() const {
+    return t_pool == this ? t_threadIndex : 0;
+}
+
+void WorkerPool::Work(int index) {
+    t_pool = this;
+    t_threadIndex = index;
     uint64_t seen = 0;
     for (;;) {
         {

@@ -41,6 +41,10 @@ public:
             &body);
     }
 
+    // Inside a loop body: which of this pool's threads runs it, 0 (the caller) to ThreadCount() - 1,
+    // for loops that keep a scratch object per thread. 0 on any thread that is not one of its workers.
+    int ThreadIndex() const;
+
     // The pool the engine's loops share, created on first use with DefaultThreadCount() threads
     // or as many as the last SetSharedThreadCount asked for.
     static WorkerPool& Shared();
@@ -54,7 +58,7 @@ public:
 private:
     using Thunk = void (*)(void* context, size_t begin, size_t end);
     void Run(size_t count, size_t grain, Thunk thunk, void* context);
-    void Work();
+    void Work(int index);
     void Chunks();
 
     std::vector<std::thread> m_workers;
