@@ -2,6 +2,8 @@
 // the pair and overlap questions of BoxGrid, with clusters, far-flung items and cells spanned.
 #include "platform/world/UniformGrid.h"
 
+#include "platform/world/WorkerPool.h"
+
 #include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
@@ -210,3 +212,76 @@ TEST(UniformGridTest, BoxGridReportsEveryOverlappingPairOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Everything a grid tells, in the order it tells it: visits of searches around some points, and
+// the pairs of a box grid.
+struct Answers {
+    std::vector<uint32_t> visits;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    bool operator==(const Answers&) const = default;
+};
+
+} // namespace
+
+TEST(UniformGridTest, RebuildsOnThePoolGiveTheSameAnswersInAddOrderOnAnyThreadCount) {
+    // Enough items for many chunks of the sort, many sharing a cell.
+    dv::Random::InitState(11);
+    const std::vector<Point> points = MakePoints(6000, true);
+    const std::vector<Box> boxes = MakeBoxes(5000, 0.2f, 3.0f);
+    auto answers = [&](int threads) {
+        dv::WorkerPool::SetSharedThreadCount(threads);
+        Answers out;
+        dv::PointGrid points2;
+        points2.Begin(1.0f);
+        for (uint32_t i = 0; i < points.size(); ++i) {
+            points2.Add(points[i].x, points[i].z, i);
+        }
+        points2.Finish();
+        EXPECT_EQ(points2.Size(), points.size());
+        for (size_t q = 0; q < 60; ++q) {
+            const Point& p = points[q * 97];
+            std::vector<uint32_t> ownCell;
+            bool first = true;
+            points2.Search(
+                p.x, p.z, 3.0f,
+                [&](const dv::PointGrid::Item& item) {
+                    out.visits.push_back(item.id);
+                    if (first) {
+                        ownCell.push_back(item.id);
+                    }
+                },
+                [&](float) {
+                    first = false;
+                    return false;
+                });
+            EXPECT_TRUE(std::is_sorted(ownCell.begin(), ownCell.end()))
+                << "a cell holds its points in add order";
+        }
+        dv::BoxGrid grid;
+        grid.Begin(1.0f);
+        for (uint32_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            grid.Add(i, grid.CellsOf(b.minX, b.minZ, b.maxX, b.maxZ));
+        }
+        grid.Finish();
+        grid.ForEachPair([&](uint32_t a, uint32_t b) { out.pairs.emplace_back(a, b); });
+        for (size_t q = 0; q < 60; ++q) {
+            const Box& b = boxes[q * 83];
+            std::vector<uint32_t> met;
+            const dv::BoxGrid::CellRect cell = grid.CellsOf(b.minX, b.minZ, b.minX, b.minZ);
+            grid.ForEachTouching(cell, [&](uint32_t id) { met.push_back(id); });
+            EXPECT_TRUE(std::is_sorted(met.begin(), met.end())) << "a cell holds its boxes in add order";
+        }
+        return out;
+    };
+    const Answers one = answers(1);
+    EXPECT_FALSE(one.visits.empty());
+    EXPECT_FALSE(one.pairs.empty());
+    for (int threads : {2, 3, 4}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(answers(threads) == one);
+    }
+    dv::WorkerPool::SetSharedThreadCount(0);
+}
