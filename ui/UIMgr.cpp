@@ -110,12 +110,8 @@ void UIMgr::ClosePanel(const std::string& uiPath) {
     dv::TaskRunner::Start(DeactivateNextFrame(uiPath), "ClosePanel");
 }
 
-void UIMgr::UIShutDown() {
-    UIMgr* mgr = Existing();
-    if (mgr == nullptr) {
-        return;
-    }
-    const std::vector<dv::Ref<UIBasePanel>> panels = mgr->ShowingPanels;
+void UIMgr::HideOrCloseShowing() {
+    const std::vector<dv::Ref<UIBasePanel>> panels = ShowingPanels;
     for (const auto& ref : panels) {
         UIBasePanel* panel = ref.Get();
         if (panel == nullptr || panel->ShowOption == ShowOption::Ignore) {
@@ -127,8 +123,20 @@ void UIMgr::UIShutDown() {
             panel->Hide();
         }
     }
+}
+
+UIBasePanel* UIMgr::EndPanel() {
     dv::GameObject* end = GetUI(strEndPanelName);
-    UIBasePanel* endPanel = end != nullptr ? end->GetComponent<UIBasePanel>() : nullptr;
+    return end != nullptr ? end->GetComponent<UIBasePanel>() : nullptr;
+}
+
+void UIMgr::UIShutDown() {
+    UIMgr* mgr = Existing();
+    if (mgr == nullptr) {
+        return;
+    }
+    mgr->HideOrCloseShowing();
+    UIBasePanel* endPanel = EndPanel();
     if (endPanel != nullptr && mgr->GetFirstUI() != endPanel) {
         mgr->OnShowPanel(endPanel); // to the front, still hidden
     }
@@ -139,24 +147,12 @@ void UIMgr::UIShutDownExceptHUD(bool openIngameHud) {
     if (mgr == nullptr) {
         return;
     }
-    const std::vector<dv::Ref<UIBasePanel>> panels = mgr->ShowingPanels;
-    for (const auto& ref : panels) {
-        UIBasePanel* panel = ref.Get();
-        if (panel == nullptr || panel->ShowOption == ShowOption::Ignore) {
-            continue;
-        }
-        if (panel->Popup) {
-            panel->Close();
-        } else {
-            panel->Hide();
-        }
-    }
-    dv::GameObject* end = GetUI(strEndPanelName);
-    UIBasePanel* endPanel = end != nullptr ? end->GetComponent<UIBasePanel>() : nullptr;
+    mgr->HideOrCloseShowing();
+    UIBasePanel* endPanel = EndPanel();
     if (endPanel == nullptr || mgr->GetFirstUI() == endPanel) {
         return;
     }
-    if (!openIngameHud || end->ActiveSelf()) {
+    if (!openIngameHud || endPanel->gameObject().ActiveSelf()) {
         mgr->OnShowPanel(endPanel);
     } else {
         Open(strEndPanelName);

@@ -171,6 +171,10 @@ public:
 private:
     // The registered manager, without making one.
     static UIMgr* Existing();
+    // Shut-down's first half: popups on screen close, the rest hide (Ignore panels stay).
+    void HideOrCloseShowing();
+    // The end panel ("InGameHudPanel") when it is on screen.
+    static UIBasePanel* EndPanel();
 
     void UpdateShowList();
     // Activates the panel, puts it at the front of ShowingPanels and gives it its depth.

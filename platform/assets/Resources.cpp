@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 #include <unordered_map>
+#include <vector>
 
 #ifndef DV_DEFAULT_RESOURCES_DIR
 #define DV_DEFAULT_RESOURCES_DIR "resources"
@@ -58,12 +59,17 @@ struct Database {
     bool scanned = false;
     std::unordered_map<std::string, std::filesystem::path> index; // path without extension -> file
     std::unordered_map<std::string, std::unique_ptr<Resource>> cache;
+    // Resources loaded by a loader that was replaced later: out of the cache, so the next Load
+    // goes through the new loader, but kept alive for whoever still points at them.
+    std::vector<std::unique_ptr<Resource>> retired;
     std::map<std::string, LoaderEntry> loaders; // by extension
 
     Database() {
         const char* env = std::getenv("DUSKVALE_RESOURCES");
-        root = (env != nullptr && *env != '\0') ? std::filesystem::path(env) : std::filesystem::path(DV_DEFAULT_RESOURCES_DIR);
-        auto text = [](const std::filesystem::path& file, const std::string& path) -> std::unique_ptr<Resource> {
+        root = (env != nullptr && *env != '\0') ? std::filesystem::path(env)
+                                                : std::filesystem::path(DV_DEFAULT_RESOURCES_DIR);
+        auto text = [](const std::filesystem::path& file,
+                       const std::string& path) -> std::unique_ptr<Resource> {
             auto bytes = ReadFile(file);
             if (!bytes) {
                 Log::Error("resource " + path + ": cannot read " + file.string());
@@ -73,14 +79,17 @@ struct Database {
         };
         loaders[".json"] = {ResourceKind::Text, text};
         loaders[".txt"] = {ResourceKind::Text, text};
-        loaders[".prefab"] = {ResourceKind::Template, [](const std::filesystem::path& file, const std::string& path) {
+        loaders[".prefab"] = {ResourceKind::Template,
+                              [](const std::filesystem::path& file, const std::string& path) {
                                   return Template::LoadFile(file, path);
                               }};
-        loaders[".scene"] = {ResourceKind::Scene, [](const std::filesystem::path& file, const std::string& path) {
+        loaders[".scene"] = {ResourceKind::Scene,
+                             [](const std::filesystem::path& file, const std::string& path) {
                                  return Template::LoadFile(file, path, ResourceKind::Scene);
                              }};
         auto binary = [](ResourceKind kind) {
-            return [kind](const std::filesystem::path& file, const std::string& path) -> std::unique_ptr<Resource> {
+            return [kind](const std::filesystem::path& file,
+                          const std::string& path) -> std::unique_ptr<Resource> {
                 auto bytes = ReadFile(file);
                 if (!bytes) {
                     Log::Error("resource " + path + ": cannot read " + file.string());
@@ -130,8 +139,8 @@ struct Database {
             std::string key = relative.generic_string();
             auto [at, added] = index.emplace(key, file);
             if (!added) {
-                Log::Error("resources " + at->second.string() + " and " + file.string() + " share the path " + key +
-                           "; keeping the first");
+                Log::Error("resources " + at->second.string() + " and " + file.string() + " share the path " +
+                           key + "; keeping the first");
             }
         }
     }
@@ -144,7 +153,9 @@ Database& Db() {
 
 } // namespace
 
-const std::filesystem::path& Root() { return Db().root; }
+const std::filesystem::path& Root() {
+    return Db().root;
+}
 
 void SetRoot(std::filesystem::path root) {
     std::lock_guard lock(Db().mutex);
@@ -172,7 +183,9 @@ std::optional<std::filesystem::path> FileFor(std::string_view path) {
     return it->second;
 }
 
-bool Exists(std::string_view path) { return FileFor(path).has_value(); }
+bool Exists(std::string_view path) {
+    return FileFor(path).has_value();
+}
 
 Resource* Load(std::string_view path) {
     std::unique_lock lock(Db().mutex);
@@ -207,8 +220,18 @@ Resource* Load(std::string_view path) {
 
 void RegisterLoader(std::string extension, ResourceKind kind, Loader loader) {
     std::lock_guard lock(Db().mutex);
-    Db().loaders[std::move(extension)] = {kind, std::move(loader)};
-    Db().scanned = false;
+    Database& db = Db();
+    for (auto it = db.cache.begin(); it != db.cache.end();) {
+        auto file = db.index.find(it->first);
+        if (file != db.index.end() && file->second.extension() == extension) {
+            db.retired.push_back(std::move(it->second));
+            it = db.cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    db.loaders[std::move(extension)] = {kind, std::move(loader)};
+    db.scanned = false;
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {

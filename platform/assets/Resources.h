@@ -77,7 +77,9 @@ std::optional<std::filesystem::path> FileFor(std::string_view path);
 bool Exists(std::string_view path);
 
 // Registers the loader for files ending in `extension` (with the dot: ".ogg"). A later
-// registration for the same extension replaces the earlier one.
+// registration for the same extension replaces the earlier one, and resources of that
+// extension loaded before are loaded again through it on their next Load (the old objects
+// stay valid for whoever holds them).
 void RegisterLoader(std::string extension, ResourceKind kind, Loader loader);
 // Forgets every loaded resource and rescans the folder (tests that write resources use this).
 void Reset();

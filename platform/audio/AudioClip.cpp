@@ -67,9 +67,6 @@ AudioClip* AudioClip::Load(std::string_view path) {
         if (!Resources::Exists(path)) {
             Log::Error("audio clip " + std::string(path) + " does not exist");
         }
-    } else if (resource->Kind() == ResourceKind::AudioClip) {
-        Log::Error("audio clip " + std::string(path) +
-                   " was loaded before the audio loaders were registered");
     } else {
         Log::Error("audio clip " + std::string(path) + ": the resource is a " +
                    ResourceKindName(resource->Kind()) + ", not a sound");

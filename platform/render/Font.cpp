@@ -11,7 +11,6 @@
 #include <stb_rect_pack.h>
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 
 namespace dv {
@@ -129,19 +128,9 @@ Font* Font::Load(std::string_view path) {
     if (auto* font = dynamic_cast<Font*>(resource)) {
         return font;
     }
-    // Loaded as raw bytes before the font loaders were registered.
-    auto* binary = dynamic_cast<BinaryAsset*>(resource);
-    if (binary == nullptr || binary->Kind() != ResourceKind::Font) {
-        Log::Error("resource " + std::string(path) + " is a " + ResourceKindName(resource->Kind()) +
-                   ", not a font");
-        return nullptr;
-    }
-    static std::map<const BinaryAsset*, std::unique_ptr<Font>> fonts;
-    auto& slot = fonts[binary];
-    if (slot == nullptr) {
-        slot = FromBytes(std::string(path), binary->Bytes());
-    }
-    return slot.get();
+    Log::Error("resource " + std::string(path) + " is a " + ResourceKindName(resource->Kind()) +
+               ", not a font");
+    return nullptr;
 }
 
 bool Font::SetSize(int pixelSize) {

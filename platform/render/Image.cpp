@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -112,28 +111,9 @@ const Image* LoadImage(std::string_view path) {
     if (auto* asset = dynamic_cast<ImageAsset*>(resource)) {
         return &asset->GetImage();
     }
-    // Loaded as raw bytes before the image loaders were registered: decode once and keep it.
-    auto* binary = dynamic_cast<BinaryAsset*>(resource);
-    if (binary == nullptr || binary->Kind() != ResourceKind::Texture) {
-        Log::Error("resource " + std::string(path) + " is a " + ResourceKindName(resource->Kind()) +
-                   ", not an image");
-        return nullptr;
-    }
-    static std::mutex mutex;
-    static std::map<const BinaryAsset*, std::unique_ptr<Image>> decoded;
-    std::lock_guard lock(mutex);
-    auto& slot = decoded[binary];
-    if (slot == nullptr) {
-        std::string error;
-        auto image = Image::Decode(binary->Bytes(), &error);
-        if (!image) {
-            Log::Error("image " + std::string(path) + ": cannot decode (" + error + ")");
-            decoded.erase(binary);
-            return nullptr;
-        }
-        slot = std::make_unique<Image>(std::move(*image));
-    }
-    return slot.get();
+    Log::Error("resource " + std::string(path) + " is a " + ResourceKindName(resource->Kind()) +
+               ", not an image");
+    return nullptr;
 }
 
 } // namespace dv

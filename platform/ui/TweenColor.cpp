@@ -22,21 +22,11 @@ TweenColor* TweenColor::Begin(GameObject& go, float seconds, const Color& color)
     if (widget == nullptr) {
         return nullptr;
     }
-    TweenColor* tween = go.GetComponent<TweenColor>();
-    if (tween == nullptr) {
-        tween = go.AddComponent<TweenColor>();
-    }
+    TweenColor* tween = FindOrAdd<TweenColor>(go);
     tween->from = widget->color;
     tween->to = color;
-    tween->duration = seconds;
     tween->delay = 0.0f;
-    tween->style = UITweenStyle::Once;
-    tween->PlayForward();
-    tween->ResetToBeginning();
-    if (seconds <= 0.0f) {
-        tween->SetFactor(1.0f);
-        tween->SetEnabled(false);
-    }
+    tween->PlayOnce(seconds);
     return tween;
 }
 

@@ -9,20 +9,10 @@ void TweenPosition::OnSample(float eased) {
 }
 
 TweenPosition* TweenPosition::Begin(GameObject& go, float seconds, const Vector3& position) {
-    TweenPosition* tween = go.GetComponent<TweenPosition>();
-    if (tween == nullptr) {
-        tween = go.AddComponent<TweenPosition>();
-    }
+    TweenPosition* tween = FindOrAdd<TweenPosition>(go);
     tween->from = go.transform().LocalPosition();
     tween->to = position;
-    tween->duration = seconds;
-    tween->style = UITweenStyle::Once;
-    tween->PlayForward();
-    tween->ResetToBeginning();
-    if (seconds <= 0.0f) {
-        tween->SetFactor(1.0f);
-        tween->SetEnabled(false);
-    }
+    tween->PlayOnce(seconds);
     return tween;
 }
 

@@ -9,20 +9,10 @@ void TweenScale::OnSample(float eased) {
 }
 
 TweenScale* TweenScale::Begin(GameObject& go, float seconds, const Vector3& scale) {
-    TweenScale* tween = go.GetComponent<TweenScale>();
-    if (tween == nullptr) {
-        tween = go.AddComponent<TweenScale>();
-    }
+    TweenScale* tween = FindOrAdd<TweenScale>(go);
     tween->from = go.transform().LocalScale();
     tween->to = scale;
-    tween->duration = seconds;
-    tween->style = UITweenStyle::Once;
-    tween->PlayForward();
-    tween->ResetToBeginning();
-    if (seconds <= 0.0f) {
-        tween->SetFactor(1.0f);
-        tween->SetEnabled(false);
-    }
+    tween->PlayOnce(seconds);
     return tween;
 }
 

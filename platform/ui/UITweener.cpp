@@ -111,4 +111,15 @@ void UITweener::Advance(float seconds) {
     Sample();
 }
 
+void UITweener::PlayOnce(float seconds) {
+    duration = seconds;
+    style = UITweenStyle::Once;
+    PlayForward();
+    ResetToBeginning();
+    if (seconds <= 0.0f) {
+        SetFactor(1.0f);
+        SetEnabled(false);
+    }
+}
+
 } // namespace dv

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/UICallbacks.h"
 
 namespace dv {
@@ -60,6 +61,14 @@ public:
     void OnDisable() override;
 
 protected:
+    // The tween of type T on `go`, added when there is none. The Begin helpers start from it.
+    template <class T> static T* FindOrAdd(GameObject& go) {
+        T* tween = go.GetComponent<T>();
+        return tween != nullptr ? tween : go.AddComponent<T>();
+    }
+    // Plays once from `from` to `to` over `seconds`, starting now; 0 seconds jumps to the end.
+    void PlayOnce(float seconds);
+
     // Applies the value at `eased` (0 = from, 1 = to; easing already applied).
     virtual void OnSample(float eased) = 0;
     void Sample();

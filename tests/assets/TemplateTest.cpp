@@ -293,3 +293,29 @@ TEST_F(TemplateTest, ACopyOfADestroyedObjectIsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A facility that registers its loader late still gets its own kind of resource: what was
+// loaded before goes through the new loader on the next Load, and old pointers stay valid.
+TEST(ResourceLoaders, ALaterLoaderReloadsWhatWasLoadedBefore) {
+    dvtest::TestWorld world;
+    dvtest::ResourceFolder res;
+    res.Write("Notes/hello.txt", "hello");
+    const auto* before = dv::Resources::Load<dv::TextAsset>("Notes/hello");
+    ASSERT_NE(before, nullptr);
+    auto readText = [](const char* prefix) {
+        return [prefix](const std::filesystem::path& file, const std::string& path) -> std::unique_ptr<dv::Resource> {
+            auto bytes = dv::Resources::ReadFile(file);
+            return bytes ? std::make_unique<dv::TextAsset>(path, prefix + *bytes) : nullptr;
+        };
+    };
+    dv::Resources::RegisterLoader(".txt", dv::ResourceKind::Text, readText("late:"));
+    const auto* after = dv::Resources::Load<dv::TextAsset>("Notes/hello");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Text(), "late:hello");
+    EXPECT_EQ(before->Text(), "hello") << "the earlier object is still alive";
+    dv::Resources::RegisterLoader(".txt", dv::ResourceKind::Text, readText(""));
+}
+
+} // namespace
