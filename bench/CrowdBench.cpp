@@ -101,6 +101,9 @@ struct Walker {
 
 struct Split {
     double agents = 0, triggers = 0, ray = 0, crowd = 0;
+    double velocities = 0;
+    dv::NavWorld::StepTimes nav;
+    dv::PhysicsWorld::StepTimes physics;
     int frames = 0;
 };
 
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
             }
             w.agent->SetVelocity(Toward(p, goal, w.team >= 0 ? kCrowdSpeed : kCivilianSpeed));
         }
+        const auto tv = Clock::now();
         dv::NavWorld::Step(kDt);
         const auto t1 = Clock::now();
         physics.Step();
@@ -260,6 +264,17 @@ int main(int argc, char** argv) {
 
         if (frame >= warmUp) {
             split.agents += Micros(t0, t1);
+            split.velocities += Micros(t0, tv);
+            const dv::NavWorld::StepTimes& nav = dv::NavWorld::LastStepTimes();
+            split.nav.placement += nav.placement;
+            split.nav.grid += nav.grid;
+            split.nav.agents += nav.agents;
+            split.nav.objects += nav.objects;
+            const dv::PhysicsWorld::StepTimes& ph = physics.LastStepTimes();
+            split.physics.shapes += ph.shapes;
+            split.physics.grids += ph.grids;
+            split.physics.pairs += ph.pairs;
+            split.physics.delivery += ph.delivery;
             split.triggers += Micros(t1, t2);
             split.ray += Micros(t2, t3);
             split.crowd += Micros(t4, t5);
@@ -282,8 +297,14 @@ int main(int argc, char** argv) {
     std::printf("  our world step   %9.1f us a frame\n", world);
     std::printf("    agents          %9.1f us (velocities written, NavWorld::Step: avoidance and movement)\n",
                 split.agents / n);
+    std::printf("      velocities written %.1f, placement %.1f, grid %.1f, avoidance and movement %.1f, "
+                "objects moved afterwards %.1f\n",
+                split.velocities / n, split.nav.placement / n, split.nav.grid / n, split.nav.agents / n,
+                split.nav.objects / n);
     std::printf("    triggers        %9.1f us (PhysicsWorld::Step with delivery to components)\n",
                 split.triggers / n);
+    std::printf("      shapes %.1f, grids %.1f, pairs %.1f, diff and delivery %.1f\n", split.physics.shapes / n,
+                split.physics.grids / n, split.physics.pairs / n, split.physics.delivery / n);
     std::printf("    ray             %9.1f us (one RaycastAll)\n", split.ray / n);
     std::printf("  dtCrowd::update  %9.1f us a frame\n", split.crowd / n);
     std::printf("ratio world/dtCrowd: %.3f\n", world / (split.crowd / n));

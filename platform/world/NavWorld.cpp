@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/StopWatch.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -37,8 +38,7 @@ constexpr float kMinSpeed = 1e-4f;      // slower than this is at rest
 // Grid cells about two agents wide: in a packed crowd the nearest few then lie in the 3 x 3
 // cells around an agent, and the search stops there.
 constexpr float kCellPerRadius = 2.5f;
-constexpr size_t kAvoidanceGrain = 64; // agents a worker takes at a time
-constexpr size_t kMoveGrain = 64;
+constexpr size_t kAgentGrain = 64; // agents a worker takes at a time
 // The workers' query objects only slide agents (moveAlongSurface's own small pool) and read
 // heights, so their main search pool stays small.
 constexpr int kWorkerQueryNodes = 64;
@@ -183,6 +183,7 @@ struct World {
     const NavMeshData* levelMesh = nullptr;
     uint64_t levelGeneration = 0;
     uint64_t stageEngine = 0; // Engine::Generation of the engine the step was added to
+    NavWorld::StepTimes times;
 };
 
 World& TheWorld() {
@@ -316,20 +317,26 @@ void Avoid(const World& world, std::vector<Vector3>& chosen, size_t i, float lar
     const int maxKept = settings.maxNeighbours;
     const Vector3& p = self.position;
     const float range = self.radius * kNeighbourRange;
+    const float searchRange = range + largestRadius;
     int kept = 0;
+    // Once the nearest few are found, only a nearer one matters: farther ones are turned away
+    // before their state is read, and cells wholly beyond are never visited.
+    auto cutoffSqr = [&] {
+        return kept == maxKept ? neighbours[kept - 1].distanceSqr : std::numeric_limits<float>::infinity();
+    };
     world.grid.Search(
-        p.x, p.z, range + largestRadius,
+        p.x, p.z, searchRange,
         [&](const PointGrid::Item& item) {
-            if (item.id == i) {
+            const float dx = item.x - p.x;
+            const float dz = item.z - p.z;
+            const float distanceSqr = dx * dx + dz * dz;
+            if (distanceSqr > cutoffSqr() || item.id == i) {
                 return;
             }
             const AgentState& other = world.state[item.id];
             if (other.priority > self.priority) {
                 return; // we have precedence: it is up to the other one to give way
             }
-            const float dx = item.x - p.x;
-            const float dz = item.z - p.z;
-            const float distanceSqr = dx * dx + dz * dz;
             const float reach = range + other.radius;
             if (distanceSqr > reach * reach ||
                 std::fabs(other.position.y - p.y) >= (self.height + other.height) * 0.5f) {
@@ -351,7 +358,7 @@ void Avoid(const World& world, std::vector<Vector3>& chosen, size_t i, float lar
             }
             neighbours[at] = found;
         },
-        [&](float boundSqr) { return kept == maxKept && neighbours[kept - 1].distanceSqr < boundSqr; });
+        cutoffSqr);
     if (kept == 0) {
         return;
     }
@@ -431,6 +438,10 @@ void NavWorld::Install() {
     engine->AddStage(FrameStage::Simulation, "navigation agents", [] { NavWorld::Step(Time::DeltaTime()); });
 }
 
+const NavWorld::StepTimes& NavWorld::LastStepTimes() {
+    return TheWorld().times;
+}
+
 size_t NavWorld::AgentCount() {
     return TheWorld().agents.size();
 }
@@ -491,10 +502,12 @@ bool NavWorld::Place(NavMeshAgent& agent) {
 
 void NavWorld::Step(float deltaTime) {
     World& world = TheWorld();
+    world.times = {};
     const size_t count = world.agents.size();
     if (count == 0) {
         return;
     }
+    StopWatch watch;
     const NavMeshData* mesh = NavMesh::Current();
     if (mesh == nullptr) {
         for (NavMeshAgent* agent : world.agents) {
@@ -516,6 +529,7 @@ void NavWorld::Step(float deltaTime) {
     world.chosen.resize(count);
 
     // 1. Placement, positions written by code, braking.
+    bool allRooted = true; // no placed agent's object hangs under another object
     for (size_t i = 0; i < count; ++i) {
         PrefetchAhead(world.agents, i);
         NavMeshAgent& agent = *world.agents[i];
@@ -556,6 +570,7 @@ void NavWorld::Step(float deltaTime) {
                                                     std::max(0.0f, agent.acceleration) * dt);
         }
         agent.m_velocityWritten = false;
+        allRooted = allRooted && agent.transform().Parent() == nullptr;
         state.placed = true;
         state.position = agent.m_surfacePosition;
         state.radius = agent.radius;
@@ -567,6 +582,8 @@ void NavWorld::Step(float deltaTime) {
         state.lastX = agent.m_lastMove.x;
         state.lastZ = agent.m_lastMove.z;
     }
+
+    world.times.placement = watch.Lap();
 
     // 2. Avoidance. The grid holds every placed agent: those at rest are obstacles too. Agents
     // go in as points, so each is met once; the search reaches further by the largest radius
@@ -585,54 +602,37 @@ void NavWorld::Step(float deltaTime) {
         }
     }
     world.grid.Finish();
+    world.times.grid = watch.Lap();
 
-    // Each agent's avoidance reads only the frozen state and writes only its own choice, so the
-    // pass is split over the worker pool; the result is the same on any number of threads.
-    auto avoidRange = [&world, largestRadius](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            Avoid(world, world.chosen, i, largestRadius);
-        }
-    };
-    WorkerPool::Shared().For(count, kAvoidanceGrain, avoidRange);
-
-    // 3. Movement along the surface. Where each agent gets to reads only the mesh and the agent
-    // itself, so it is worked out on the pool, each thread with its own query object; the agents
-    // and their objects are then moved on this thread, in list order.
+    // 3. Avoidance and movement along the surface. An agent's avoidance reads only the frozen
+    // state and writes only its own choice; where its move takes it reads only the mesh and the
+    // agent itself. So both are worked out on the pool, each thread with its own query object,
+    // and the result is the same on any number of threads. When no agent's object hangs under
+    // another object, moving an agent's object touches nothing any other agent reads, and the
+    // objects are moved there too; otherwise they are moved afterwards on this thread, in list
+    // order, since a child's place is worked out from its parent's.
     WorkerPool& pool = WorkerPool::Shared();
     const bool parallel = PrepareQueries(world, mesh, meshGeneration, navMesh, pool.ThreadCount());
     world.moves.resize(count);
-    auto moveRange = [&world, &pool, &query, &navMesh, dt](size_t begin, size_t end) {
-        const auto thread = static_cast<size_t>(pool.ThreadIndex());
-        dtNavMeshQuery& threadQuery = thread == 0 ? query : *world.queries[thread];
-        dtQueryFilter& filter = world.moveFilters[thread];
-        for (size_t i = begin; i < end; ++i) {
-            if (i + kPrefetchAhead < end) {
-                PrefetchWhole(world.agents[i + kPrefetchAhead]);
-            }
-            Move& move = world.moves[i];
-            move.outcome = Move::Stay;
-            const Vector3 velocity = world.chosen[i];
-            if (!world.state[i].placed || velocity.SqrMagnitude() < kMinSpeed * kMinSpeed || dt == 0.0f) {
-                continue;
-            }
-            const NavMeshAgent& agent = *world.agents[i];
-            navdetour::SetAreaMask(filter, agent.areaMask);
-            move.outcome = SurfaceStep(threadQuery, navMesh, world.level, filter, agent.m_surfacePosition,
-                                       agent.m_polyRef, agent.m_surfacePosition + velocity * dt, move.surface,
-                                       move.polyRef)
-                               ? Move::Moved
-                               : Move::Lost;
+    const bool arriveOnPool = parallel && allRooted;
+    auto moveOne = [&world, &navMesh, dt](size_t i, dtNavMeshQuery& threadQuery, dtQueryFilter& filter) {
+        Move& move = world.moves[i];
+        move.outcome = Move::Stay;
+        const Vector3 velocity = world.chosen[i];
+        if (!world.state[i].placed || velocity.SqrMagnitude() < kMinSpeed * kMinSpeed || dt == 0.0f) {
+            return;
         }
+        const NavMeshAgent& agent = *world.agents[i];
+        navdetour::SetAreaMask(filter, agent.areaMask);
+        move.outcome = SurfaceStep(threadQuery, navMesh, world.level, filter, agent.m_surfacePosition,
+                                   agent.m_polyRef, agent.m_surfacePosition + velocity * dt, move.surface,
+                                   move.polyRef)
+                           ? Move::Moved
+                           : Move::Lost;
     };
-    if (parallel) {
-        pool.For(count, kMoveGrain, moveRange);
-    } else {
-        moveRange(0, count);
-    }
-    for (size_t i = 0; i < count; ++i) {
-        PrefetchAhead(world.agents, i);
+    auto applyOne = [&world](size_t i) {
         if (!world.state[i].placed) {
-            continue;
+            return;
         }
         NavMeshAgent& agent = *world.agents[i];
         const Vector3 velocity = world.chosen[i];
@@ -645,7 +645,46 @@ void NavWorld::Step(float deltaTime) {
         } else if (move.outcome == Move::Lost) {
             agent.m_placed = false; // the polygon is gone: placed afresh next step
         }
+    };
+    if (parallel) {
+        auto stepRange = [&](size_t begin, size_t end) {
+            const auto thread = static_cast<size_t>(pool.ThreadIndex());
+            dtNavMeshQuery& threadQuery = thread == 0 ? query : *world.queries[thread];
+            dtQueryFilter& filter = world.moveFilters[thread];
+            for (size_t i = begin; i < end; ++i) {
+                if (i + kPrefetchAhead < end) {
+                    PrefetchWhole(world.agents[i + kPrefetchAhead]);
+                    if (arriveOnPool) {
+                        PrefetchWhole(&world.agents[i + kPrefetchAhead]->gameObject());
+                    }
+                }
+                Avoid(world, world.chosen, i, largestRadius);
+                moveOne(i, threadQuery, filter);
+                if (arriveOnPool) {
+                    applyOne(i);
+                }
+            }
+        };
+        pool.For(count, kAgentGrain, stepRange);
+    } else {
+        auto avoidRange = [&world, largestRadius](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                Avoid(world, world.chosen, i, largestRadius);
+            }
+        };
+        pool.For(count, kAgentGrain, avoidRange);
+        for (size_t i = 0; i < count; ++i) {
+            moveOne(i, query, world.filter);
+        }
     }
+    world.times.agents = watch.Lap();
+    if (!arriveOnPool) {
+        for (size_t i = 0; i < count; ++i) {
+            PrefetchAhead(world.agents, i);
+            applyOne(i);
+        }
+    }
+    world.times.objects = watch.Lap();
 }
 
 } // namespace dv

@@ -1,10 +1,11 @@
 // The agent simulation: moves every enabled NavMeshAgent once a frame, in the Simulation stage.
 //
-// A step, in this order (each pass over all agents before the next begins, so agents never see
-// each other half-moved and the order of the list does not matter):
+// A step, in this order:
 //   1. agents placed afresh (just enabled, or a new mesh); positions written by code since the
 //      last step are slid along the surface from where the agent stood; velocities that code did
-//      not write since the last step brake toward rest by acceleration × frame time;
+//      not write since the last step brake toward rest by acceleration × frame time. The state
+//      every agent shows the others this step is then frozen, so agents never see each other
+//      half-moved and the order of the list does not matter;
 //   2. avoidance: each agent that wants to move picks, with Detour's obstacle-avoidance scoring
 //      (NavAvoidance.h), a velocity near the one it wants that keeps clear of the nearest agents
 //      it gives way to (a uniform grid of the agents, rebuilt each step, finds them; equal
@@ -14,12 +15,13 @@
 //      while two agents of equal priority each dodge half;
 //   3. each agent slides along the surface by its chosen velocity × frame time, takes the ground's
 //      height there, and its object is moved to that point.
-// The avoidance pass runs on the engine's worker pool (WorkerPool.h): each agent's choice reads
-// only the state frozen before the pass and writes only its own velocity, so the step is parallel
-// inside, yet its results are bit for bit the same on any number of threads, and the game still
-// sees one single-threaded step. Where each agent's move takes it is worked out on the pool too,
-// each thread with its own Detour query object; placement, and moving the agents and their
-// objects there, stay on the calling thread, in list order.
+// Avoidance and movement run on the engine's worker pool (WorkerPool.h), agent by agent: an
+// agent's choice reads only the frozen state and writes only its own velocity, and its move reads
+// only the mesh and the agent, each thread with its own Detour query object. So the step is
+// parallel inside, yet its results are bit for bit the same on any number of threads, and the
+// game still sees one single-threaded step. Objects are moved on the pool too when no agent's
+// object hangs under another object; otherwise afterwards on the calling thread, in list order
+// (a child's place is worked out from its parent's). Placement stays on the calling thread.
 // WorkerPool::SetSharedThreadCount(1) runs everything on the calling thread, for debugging.
 // Detour's dtCrowd is not used as a whole: it has no precedence between agents and owns agents'
 // positions, while ours belong to their objects and are written by game code.
@@ -40,6 +42,16 @@ public:
     static void Step(float deltaTime);
     // Enabled agents.
     static size_t AgentCount();
+
+    // Wall-clock time of each pass of the last step, in microseconds (for benchmarks, tuning
+    // and the developer overlay).
+    struct StepTimes {
+        double placement = 0; // placement, positions written by code, braking
+        double grid = 0;      // the neighbour grid
+        double agents = 0;    // avoidance and movement, on the pool
+        double objects = 0;   // objects moved on the calling thread, when not on the pool
+    };
+    static const StepTimes& LastStepTimes();
 
 private:
     friend class NavMeshAgent;

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/StopWatch.h"
 #include "platform/world/Collider.h"
 #include "platform/world/WorkerPool.h"
 #include "platform/world/WorldSystems.h"
@@ -141,11 +142,16 @@ void PhysicsWorld::Step() {
     if (m_delivering) {
         return; // a hook asked for a step while one is being delivered
     }
+    StopWatch watch;
     Gather();
+    m_times.shapes = watch.Lap();
     BuildGrids();
+    m_times.grids = watch.Lap();
     FindPairs();
+    m_times.pairs = watch.Lap();
     Diff();
     Deliver();
+    m_times.delivery = watch.Lap();
 }
 
 void PhysicsWorld::Gather() {

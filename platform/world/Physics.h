@@ -87,6 +87,15 @@ public:
     size_t LastCandidateCount() const { return m_candidates; }
     float LastCellSize() const { return m_cellSize; }
 
+    // Wall-clock time of each part of the last step, in microseconds.
+    struct StepTimes {
+        double shapes = 0;   // colliders' world shapes and bounds
+        double grids = 0;    // the broad-phase grids
+        double pairs = 0;    // candidate pairs and the exact tests
+        double delivery = 0; // contacts compared with the last step's, notices delivered
+    };
+    const StepTimes& LastStepTimes() const { return m_times; }
+
 private:
     struct Entry {
         Collider* collider;
@@ -129,6 +138,7 @@ private:
 
     std::vector<Collider*> m_colliders;
     uint32_t m_nextSerial = 0;
+    StepTimes m_times;
     LayerContactMatrix m_matrix;
 
     // Per-step scratch, kept between steps so a warm world allocates nothing.

@@ -45,12 +45,13 @@ public:
     size_t Size() const { return m_items.size(); }
     float CellSize() const { return m_cell; }
 
-    // Visits the items of rings of cells around (x, z), ring 0 being the point's own cell.
-    // After each ring, `bound` is the distance beyond which every unvisited item lies; the
-    // search ends once it passes `maxDistance` or `done(boundSqr)` says so. `visit` sees items
-    // beyond `maxDistance` too: the caller measures.
-    template <class Visit, class Done>
-    void Search(float x, float z, float maxDistance, Visit&& visit, Done&& done) const;
+    // Visits the items of rings of cells around (x, z), ring 0 being the point's own cell, and
+    // stops once every unvisited item lies beyond the limit: `maxDistance`, or less when
+    // `cutoffSqr()` (asked again as the search goes) gives a smaller squared distance, as a
+    // nearest-k search does once it holds k. `visit` sees items beyond the limit too: the caller
+    // measures.
+    template <class Visit, class Cutoff>
+    void Search(float x, float z, float maxDistance, Visit&& visit, Cutoff&& cutoffSqr) const;
 
 private:
     int CellX(float x) const { return CellOf((x - m_minX) * m_inv, m_width); }
@@ -77,11 +78,14 @@ private:
     std::vector<uint32_t> m_cellOfStaged; // scratch of Finish
 };
 
-template <class Visit, class Done>
-void PointGrid::Search(float x, float z, float maxDistance, Visit&& visit, Done&& done) const {
-    if (m_items.empty() || !std::isfinite(x) || !std::isfinite(z)) {
+template <class Visit, class Cutoff>
+void PointGrid::Search(float x, float z, float maxDistance, Visit&& visit, Cutoff&& cutoffSqr) const {
+    if (m_items.empty() || !std::isfinite(x) || !std::isfinite(z) || !(maxDistance >= 0.0f)) {
         return;
     }
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float maxSqr = maxDistance * maxDistance;
+    auto limitSqr = [&] { return std::min(maxSqr, static_cast<float>(cutoffSqr())); };
     const int cx = CellX(x);
     const int cz = CellZ(z);
     const int rings = std::max({cx, cz, m_width - 1 - cx, m_height - 1 - cz});
@@ -108,7 +112,7 @@ void PointGrid::Search(float x, float z, float maxDistance, Visit&& visit, Done&
         }
         // Everything unvisited lies outside the block of cells (cx ± r, cz ± r); sides of the
         // block at the grid's edge hold nothing beyond them.
-        float bound = std::numeric_limits<float>::infinity();
+        float bound = kInf;
         if (cx - r > 0) {
             bound = std::min(bound, x - (m_minX + static_cast<float>(cx - r) * m_cell));
         }
@@ -122,7 +126,7 @@ void PointGrid::Search(float x, float z, float maxDistance, Visit&& visit, Done&
             bound = std::min(bound, m_minZ + static_cast<float>(cz + r + 1) * m_cell - z);
         }
         bound = std::max(bound, 0.0f);
-        if (bound > maxDistance || done(bound * bound)) {
+        if (bound * bound > limitSqr()) {
             return;
         }
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -94,8 +95,9 @@ TEST(UniformGridTest, PointSearchFindsTheNearestWithinRangeLikeTestingEveryPoint
                         kept.pop_back();
                     }
                 },
-                [&](float boundSqr) {
-                    return kept.size() == c.nearest && distanceSqr(kept.back()) < boundSqr;
+                [&] {
+                    return kept.size() == c.nearest ? distanceSqr(kept.back())
+                                                    : std::numeric_limits<float>::infinity();
                 });
             EXPECT_EQ(kept, expected) << "query " << q;
         }
@@ -240,24 +242,30 @@ TEST(UniformGridTest, RebuildsOnThePoolGiveTheSameAnswersInAddOrderOnAnyThreadCo
         }
         points2.Finish();
         EXPECT_EQ(points2.Size(), points.size());
+        // The grid's cells start at the lowest coordinates of its points.
+        float minX = points[0].x, minZ = points[0].z;
+        for (const Point& p : points) {
+            minX = std::min(minX, p.x);
+            minZ = std::min(minZ, p.z);
+        }
+        const float inv = 1.0f / points2.CellSize();
+        auto cellOf = [&](uint32_t id) {
+            return std::make_pair(static_cast<int>((points[id].x - minX) * inv),
+                                  static_cast<int>((points[id].z - minZ) * inv));
+        };
         for (size_t q = 0; q < 60; ++q) {
             const Point& p = points[q * 97];
-            std::vector<uint32_t> ownCell;
-            bool first = true;
+            std::vector<uint32_t> visits;
             points2.Search(
-                p.x, p.z, 3.0f,
-                [&](const dv::PointGrid::Item& item) {
-                    out.visits.push_back(item.id);
-                    if (first) {
-                        ownCell.push_back(item.id);
-                    }
-                },
-                [&](float) {
-                    first = false;
-                    return false;
-                });
-            EXPECT_TRUE(std::is_sorted(ownCell.begin(), ownCell.end()))
-                << "a cell holds its points in add order";
+                p.x, p.z, 3.0f, [&](const dv::PointGrid::Item& item) { visits.push_back(item.id); },
+                [] { return std::numeric_limits<float>::infinity(); });
+            // A cell's points are visited together: each such run must keep the add order.
+            for (size_t k = 1; k < visits.size(); ++k) {
+                if (cellOf(visits[k - 1]) == cellOf(visits[k])) {
+                    EXPECT_LT(visits[k - 1], visits[k]) << "a cell holds its points in add order";
+                }
+            }
+            out.visits.insert(out.visits.end(), visits.begin(), visits.end());
         }
         dv::BoxGrid grid;
         grid.Begin(1.0f);

@@ -66,8 +66,10 @@ TEST(WorkerPoolTest, SharedPoolFollowsTheAskedThreadCount) {
 }
 
 // Two crowds of mixed priorities walking through each other and a band of civilians across
-// them, on the test mesh, for `frames` frames; the positions of every agent at the end.
-std::vector<Vector3> WalkCrowd(int threads, int frames) {
+// them, on the test mesh, for `frames` frames; the positions of every agent at the end. With
+// `nested`, every fifth walker's object hangs under the object of a walker far before it in the
+// list, so moving one agent's object moves another's with it.
+std::vector<Vector3> WalkCrowd(int threads, int frames, bool nested = false) {
     dv::WorkerPool::SetSharedThreadCount(threads);
     dvtest::TestWorld world;
     dv::NavMesh::SetData(navtest::Load());
@@ -81,6 +83,9 @@ std::vector<Vector3> WalkCrowd(int threads, int frames) {
             const float z = -17.0f + static_cast<float>(column) * 1.3f;
             dv::GameObject* go = dv::GameObject::Create("Walker");
             go->transform().SetPosition({x, 0.0f, z});
+            if (nested && agents.size() >= 37 && agents.size() % 5 == 0) {
+                go->transform().SetParent(&agents[agents.size() - 37]->transform());
+            }
             auto* agent = go->AddComponent<dv::NavMeshAgent>();
             agent->SetEnabled(false);
             agent->radius = 0.4f + 0.05f * static_cast<float>(column % 3);
@@ -112,22 +117,26 @@ std::vector<Vector3> WalkCrowd(int threads, int frames) {
 
 TEST(NavParallelTest, CrowdEndsBitForBitWhereItEndsOnOneThread) {
     constexpr int kFrames = 300;
-    const std::vector<Vector3> single = WalkCrowd(1, kFrames);
-    // The crowd really walked (the mesh loaded and the agents moved off their rows): otherwise
-    // the comparison proves nothing.
-    size_t offRow = 0;
-    for (const Vector3& p : single) {
-        offRow += std::fabs(p.x) < 19.0f && std::fabs(std::fmod(p.z + 17.0f, 1.3f)) > 0.05f ? 1 : 0;
-    }
-    ASSERT_GT(offRow, single.size() / 4);
-    for (int threads : {2, 4}) {
-        SCOPED_TRACE(testing::Message() << threads << " threads");
-        const std::vector<Vector3> parallel = WalkCrowd(threads, kFrames);
-        ASSERT_EQ(parallel.size(), single.size());
-        for (size_t i = 0; i < single.size(); ++i) {
-            ASSERT_EQ(std::memcmp(&parallel[i], &single[i], sizeof(Vector3)), 0)
-                << "agent " << i << ": (" << parallel[i].x << ", " << parallel[i].y << ", " << parallel[i].z
-                << ") against (" << single[i].x << ", " << single[i].y << ", " << single[i].z << ")";
+    for (bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "objects under other agents' objects" : "objects at the root");
+        const std::vector<Vector3> single = WalkCrowd(1, kFrames, nested);
+        // The crowd really walked (the mesh loaded and the agents moved off their rows):
+        // otherwise the comparison proves nothing.
+        size_t offRow = 0;
+        for (const Vector3& p : single) {
+            offRow += std::fabs(p.x) < 19.0f && std::fabs(std::fmod(p.z + 17.0f, 1.3f)) > 0.05f ? 1 : 0;
+        }
+        ASSERT_GT(offRow, single.size() / 4);
+        for (int threads : {2, 4}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            const std::vector<Vector3> parallel = WalkCrowd(threads, kFrames, nested);
+            ASSERT_EQ(parallel.size(), single.size());
+            for (size_t i = 0; i < single.size(); ++i) {
+                ASSERT_EQ(std::memcmp(&parallel[i], &single[i], sizeof(Vector3)), 0)
+                    << "agent " << i << ": (" << parallel[i].x << ", " << parallel[i].y << ", "
+                    << parallel[i].z << ") against (" << single[i].x << ", " << single[i].y << ", "
+                    << single[i].z << ")";
+            }
         }
     }
     dv::WorkerPool::SetSharedThreadCount(0);
