@@ -156,14 +156,14 @@ void PhysicsWorld::Step() {
 
 void PhysicsWorld::Gather() {
     // Each collider is read, and its cached shape refreshed, by one index of the pool's loop
-    // only; the step's entries are then taken in collider order from the flat results.
+    // only, which writes the collider's own entry; entries without a collider take no part.
     const size_t count = m_colliders.size();
-    m_gathered.resize(count);
+    m_entries.resize(count);
     auto body = [this](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
             PrefetchAhead(m_colliders, k);
             Collider* c = m_colliders[k];
-            Entry& entry = m_gathered[k];
+            Entry& entry = m_entries[k];
             entry.collider = nullptr;
             const GameObject& go = c->gameObject();
             const int layer = go.Layer();
@@ -179,12 +179,6 @@ void PhysicsWorld::Gather() {
         }
     };
     WorkerPool::Shared().For(count, kGatherGrain, body);
-    m_entries.clear();
-    for (const Entry& entry : m_gathered) {
-        if (entry.collider != nullptr) {
-            m_entries.push_back(entry);
-        }
-    }
 }
 
 void PhysicsWorld::BuildGrids() {
@@ -194,7 +188,7 @@ void PhysicsWorld::BuildGrids() {
     double widthSum = 0.0;
     size_t moving = 0;
     for (const Entry& e : m_entries) {
-        if (!e.isStatic) {
+        if (e.collider != nullptr && !e.isStatic) {
             widthSum += WidthOf(e.aabb);
             ++moving;
         }
@@ -205,6 +199,9 @@ void PhysicsWorld::BuildGrids() {
     for (size_t i = 0; i < m_entries.size(); ++i) {
         Entry& e = m_entries[i];
         e.inFine = false;
+        if (e.collider == nullptr) {
+            continue; // takes no part this step
+        }
         if (!e.isStatic && WidthOf(e.aabb) <= m_cellSize) {
             // No wider than a cell: entered once, at its centre's cell, so anything it overlaps
             // sits in that cell or a neighbouring one.

@@ -142,8 +142,7 @@ private:
     LayerContactMatrix m_matrix;
 
     // Per-step scratch, kept between steps so a warm world allocates nothing.
-    std::vector<Entry> m_entries;
-    std::vector<Entry> m_gathered;     // one per collider; no collider where it takes no part
+    std::vector<Entry> m_entries;      // one per collider; no collider where it takes no part
     std::vector<uint32_t> m_fineIds;   // entries in m_fine
     std::vector<uint32_t> m_coarseIds; // entries in m_coarse
     std::vector<uint32_t> m_hugeIds;   // entries tested against every other
