@@ -40,24 +40,18 @@ void PointGrid::Finish() {
     for (size_t i = 0; i < m_staged.size(); ++i) {
         const auto c = static_cast<uint32_t>(CellZ(m_staged[i].z) * m_width + CellX(m_staged[i].x));
         m_cellOfStaged[i] = c;
-        ++m_cellStart[c + 1];
+        ++m_cellStart[c];
     }
-    for (size_t c = 0; c < cells; ++c) {
-        m_cellStart[c + 1] += m_cellStart[c];
+    // Running totals: each cell's entry becomes the end of its items.
+    for (size_t c = 1; c < cells; ++c) {
+        m_cellStart[c] += m_cellStart[c - 1];
     }
+    m_cellStart[cells] = static_cast<uint32_t>(m_staged.size());
     m_items.resize(m_staged.size());
-    // Each point takes the next free slot of its cell, in the order points were added.
-    for (size_t i = 0; i < m_staged.size(); ++i) {
-        const uint32_t c = m_cellOfStaged[i];
-        m_cellOfStaged[i] = m_cellStart[c]++; // slot of item i
-    }
-    // Each start has moved on to its cell's end, the next cell's start: shift them back.
-    for (size_t c = cells; c > 0; --c) {
-        m_cellStart[c] = m_cellStart[c - 1];
-    }
-    m_cellStart[0] = 0;
-    for (size_t i = 0; i < m_staged.size(); ++i) {
-        m_items[m_cellOfStaged[i]] = m_staged[i];
+    // Filled from the back, each point takes the last free slot of its cell, so a cell keeps its
+    // points in the order they were added, and each entry ends at its cell's start.
+    for (size_t i = m_staged.size(); i-- > 0;) {
+        m_items[--m_cellStart[m_cellOfStaged[i]]] = m_staged[i];
     }
 }
 
