@@ -2,8 +2,9 @@
 // against Detour's own crowd manager doing the same work in the same process.
 //
 // Our side, each frame at a fixed 1/60 s:
-//   agents     2,000 NavMeshAgents driven by velocity (written every frame), low-quality
-//              avoidance: 8 crowds of 208 members (priority 10) and 336 civilians (priority 50)
+//   agents     2,000 NavMeshAgents driven by velocity, handed to them every frame, low-quality
+//              avoidance: 8 crowds of 208 members (priority 10) and 336 civilians (priority 50);
+//              working the velocities out (the game's steering) is not timed, on either side
 //   triggers   a trigger sphere on each, on the team layers 20-27 and the civilian layer 30,
 //              with a component on each object that counts the notices it is handed
 //   ray        one unlimited ray from the camera's place toward crowd 0, as the see-through
@@ -14,8 +15,9 @@
 // agents' positions toward the same goals.
 //
 // Prints the per-part split in microseconds a frame and, last, the ratio of our whole world step
-// (agents + triggers with delivery + ray) to dtCrowd::update. Run the Release build:
-//     /work/build-city-rel/bench/CrowdBench [frames] [threads]
+// (velocities handed over + agents + triggers with delivery + ray) to dtCrowd::update. Run it
+// from a Release build:
+//     build/rel/bench/CrowdBench [frames] [threads]
 // `threads` sizes the engine's worker pool, the calling thread included (1: single-threaded);
 // without it the pool takes one thread per processor the process may run on.
 #include "platform/world/NavDetour.h"
@@ -97,6 +99,7 @@ struct Walker {
     int team = -1;       // -1 for a civilian
     Vector3 offset;      // a member's place in its crowd
     Vector3 goal;        // a civilian's own goal
+    Vector3 want;        // the velocity it wants this frame
 };
 
 struct Split {
@@ -217,7 +220,8 @@ int main(int argc, char** argv) {
                 goal = NearbyStreetPoint(goal, 40.0f);
             }
         }
-        const auto t0 = Clock::now();
+        // The game's steering, left out of the timing on both sides: each walker works out from
+        // where it stands the velocity it wants.
         Vector3 crowd0;
         for (Walker& w : walkers) {
             const Vector3 p = w.agent->transform().Position();
@@ -233,7 +237,11 @@ int main(int argc, char** argv) {
                 }
                 goal = w.goal;
             }
-            w.agent->SetVelocity(Toward(p, goal, w.team >= 0 ? kCrowdSpeed : kCivilianSpeed));
+            w.want = Toward(p, goal, w.team >= 0 ? kCrowdSpeed : kCivilianSpeed);
+        }
+        const auto t0 = Clock::now();
+        for (const Walker& w : walkers) {
+            w.agent->SetVelocity(w.want);
         }
         const auto tv = Clock::now();
         dv::NavWorld::Step(kDt);
@@ -295,9 +303,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(ContactCounter::exits),
                 static_cast<double>(rayHits) / (warmUp + frames));
     std::printf("  our world step   %9.1f us a frame\n", world);
-    std::printf("    agents          %9.1f us (velocities written, NavWorld::Step: avoidance and movement)\n",
+    std::printf("    agents          %9.1f us (velocities handed over, NavWorld::Step)\n",
                 split.agents / n);
-    std::printf("      velocities written %.1f, placement %.1f, grid %.1f, avoidance and movement %.1f, "
+    std::printf("      velocities handed over %.1f, placement %.1f, grid %.1f, avoidance and movement %.1f, "
                 "objects moved afterwards %.1f\n",
                 split.velocities / n, split.nav.placement / n, split.nav.grid / n, split.nav.agents / n,
                 split.nav.objects / n);
