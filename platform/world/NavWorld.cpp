@@ -4,6 +4,7 @@
 #include "platform/world/NavDetour.h"
 #include "platform/world/NavMesh.h"
 #include "platform/world/NavMeshAgent.h"
+#include "platform/world/Prefetch.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -189,27 +190,6 @@ struct World {
 World& TheWorld() {
     static World world;
     return world;
-}
-
-// The passes over every agent read each one and its object, which lie all over the heap. Asking
-// for them a few agents ahead lets those reads overlap instead of waiting on each in turn: the
-// agent first, then, once it has arrived, the object (and transform) it points to.
-constexpr size_t kPrefetchAhead = 8;
-
-template <class T> void PrefetchWhole(const T* p) {
-    const auto* bytes = reinterpret_cast<const char*>(p);
-    for (size_t offset = 0; offset < sizeof(T); offset += 64) {
-        __builtin_prefetch(bytes + offset);
-    }
-}
-
-void PrefetchAhead(const std::vector<NavMeshAgent*>& agents, size_t at) {
-    if (at + 2 * kPrefetchAhead < agents.size()) {
-        PrefetchWhole(agents[at + 2 * kPrefetchAhead]);
-    }
-    if (at + kPrefetchAhead < agents.size()) {
-        PrefetchWhole(&agents[at + kPrefetchAhead]->gameObject());
-    }
 }
 
 std::string Describe(const Vector3& p) {
@@ -530,8 +510,9 @@ void NavWorld::Step(float deltaTime) {
 
     // 1. Placement, positions written by code, braking.
     bool allRooted = true; // no placed agent's object hangs under another object
+    PrefetchStart(world.agents, 0, count);
     for (size_t i = 0; i < count; ++i) {
-        PrefetchAhead(world.agents, i);
+        PrefetchAhead(world.agents, i, count);
         NavMeshAgent& agent = *world.agents[i];
         AgentState& state = world.state[i];
         state.placed = false;
@@ -651,13 +632,9 @@ void NavWorld::Step(float deltaTime) {
             const auto thread = static_cast<size_t>(pool.ThreadIndex());
             dtNavMeshQuery& threadQuery = thread == 0 ? query : *world.queries[thread];
             dtQueryFilter& filter = world.moveFilters[thread];
+            PrefetchStart(world.agents, begin, end);
             for (size_t i = begin; i < end; ++i) {
-                if (i + kPrefetchAhead < end) {
-                    PrefetchWhole(world.agents[i + kPrefetchAhead]);
-                    if (arriveOnPool) {
-                        PrefetchWhole(&world.agents[i + kPrefetchAhead]->gameObject());
-                    }
-                }
+                PrefetchAhead(world.agents, i, end, arriveOnPool);
                 Avoid(world, world.chosen, i, largestRadius);
                 moveOne(i, threadQuery, filter);
                 if (arriveOnPool) {
@@ -679,8 +656,9 @@ void NavWorld::Step(float deltaTime) {
     }
     world.times.agents = watch.Lap();
     if (!arriveOnPool) {
+        PrefetchStart(world.agents, 0, count);
         for (size_t i = 0; i < count; ++i) {
-            PrefetchAhead(world.agents, i);
+            PrefetchAhead(world.agents, i, count);
             applyOne(i);
         }
     }

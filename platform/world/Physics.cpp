@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/StopWatch.h"
 #include "platform/world/Collider.h"
+#include "platform/world/Prefetch.h"
 #include "platform/world/WorkerPool.h"
 #include "platform/world/WorldSystems.h"
 
@@ -49,27 +50,6 @@ float CellSizeFor(double widthSum, size_t count, float previous) {
         cellSize *= 2.0f;
     }
     return cellSize;
-}
-
-// The passes over every collider read each one, its object and its transform, which lie all over
-// the heap. Asking for them a few colliders ahead lets those reads overlap instead of waiting on
-// each in turn: the collider first, then, once it has arrived, the object it points to.
-constexpr size_t kPrefetchAhead = 8;
-
-template <class T> void PrefetchWhole(const T* p) {
-    const auto* bytes = reinterpret_cast<const char*>(p);
-    for (size_t offset = 0; offset < sizeof(T); offset += 64) {
-        __builtin_prefetch(bytes + offset);
-    }
-}
-
-void PrefetchAhead(const std::vector<Collider*>& colliders, size_t at) {
-    if (at + 2 * kPrefetchAhead < colliders.size()) {
-        PrefetchWhole(colliders[at + 2 * kPrefetchAhead]);
-    }
-    if (at + kPrefetchAhead < colliders.size()) {
-        PrefetchWhole(&colliders[at + kPrefetchAhead]->gameObject());
-    }
 }
 
 // Moving entries a worker takes at a time when looking for pairs, and colliders when casting a
@@ -160,8 +140,9 @@ void PhysicsWorld::Gather() {
     const size_t count = m_colliders.size();
     m_entries.resize(count);
     auto body = [this](size_t begin, size_t end) {
+        PrefetchStart(m_colliders, begin, end);
         for (size_t k = begin; k < end; ++k) {
-            PrefetchAhead(m_colliders, k);
+            PrefetchAhead(m_colliders, k, end);
             Collider* c = m_colliders[k];
             Entry& entry = m_entries[k];
             entry.collider = nullptr;
@@ -379,13 +360,9 @@ void PhysicsWorld::Deliver() {
 
 void PhysicsWorld::RayChunk(size_t begin, size_t end, const Vector3& origin, const Vector3& dir,
                             float maxDistance, uint32_t layerMask, std::vector<RaycastHit>& out) const {
+    PrefetchStart(m_colliders, begin, end);
     for (size_t k = begin; k < end; ++k) {
-        if (k + 2 * kPrefetchAhead < end) {
-            PrefetchWhole(m_colliders[k + 2 * kPrefetchAhead]);
-        }
-        if (k + kPrefetchAhead < end) {
-            PrefetchWhole(&m_colliders[k + kPrefetchAhead]->gameObject());
-        }
+        PrefetchAhead(m_colliders, k, end);
         Collider* c = m_colliders[k];
         const int layer = c->gameObject().Layer();
         if (layer < 0 || layer >= Layers::kCount || (layerMask & (1u << layer)) == 0) {
