@@ -4,6 +4,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/world/NavWorld.h"
+#include "platform/world/Physics.h"
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -109,6 +111,16 @@ bool DevOverlay::Draw(const RenderStats& stats) {
                     stats.particles);
         ImGui::Text("world %dx%d  MSAA %d  %s", stats.width, stats.height, stats.samples,
                     stats.shadowMap ? "shadow map" : "blob shadows");
+        const NavWorld::StepTimes& nav = NavWorld::LastStepTimes();
+        ImGui::Text("agents %zu: %.0f us (placement %.0f, grid %.0f, avoidance and movement %.0f, objects %.0f)",
+                    NavWorld::AgentCount(), nav.placement + nav.grid + nav.agents + nav.objects, nav.placement,
+                    nav.grid, nav.agents, nav.objects);
+        const PhysicsWorld& physics = PhysicsWorld::Current();
+        const PhysicsWorld::StepTimes& contacts = physics.LastStepTimes();
+        ImGui::Text("colliders %zu, contacts %zu: %.0f us (shapes %.0f, grids %.0f, pairs %.0f, delivery %.0f)",
+                    physics.ColliderCount(), physics.ContactCount(),
+                    contacts.shapes + contacts.grids + contacts.pairs + contacts.delivery, contacts.shapes,
+                    contacts.grids, contacts.pairs, contacts.delivery);
         int level = Application::QualityLevel();
         if (ImGui::SliderInt("quality", &level, 0, Application::kQualityLevelCount - 1)) {
             Application::SetQualityLevel(level);
