@@ -30,17 +30,25 @@ const dv::Json* TypedRowReader::Find(std::string_view key, std::string_view suff
     return &*it;
 }
 
-bool TypedRowReader::Read(std::string_view key, uint32_t& out) {
-    const dv::Json* value = Find(key, "_ui");
+bool TypedRowReader::FindNumber(std::string_view key, std::string_view suffix, std::string& text) {
+    const dv::Json* value = Find(key, suffix);
     if (value == nullptr) {
         return false;
     }
+    text = value->dump();
     if (!value->is_number()) {
-        m_error = Quoted(key) + " is not a number: " + value->dump();
+        m_error = Quoted(key) + " is not a number: " + text;
         return false;
     }
+    return true;
+}
+
+bool TypedRowReader::Read(std::string_view key, uint32_t& out) {
     // The number's own text decides, so 3.0 is as wrong here as 3.5.
-    const std::string text = value->dump();
+    std::string text;
+    if (!FindNumber(key, "_ui", text)) {
+        return false;
+    }
     std::optional<uint32_t> parsed = ParseUInt32(text);
     if (!parsed) {
         m_error = Quoted(key) + " is not a whole number from 0 to 4294967295: " + text;
@@ -51,15 +59,10 @@ bool TypedRowReader::Read(std::string_view key, uint32_t& out) {
 }
 
 bool TypedRowReader::Read(std::string_view key, float& out) {
-    const dv::Json* value = Find(key, "_f");
-    if (value == nullptr) {
+    std::string text;
+    if (!FindNumber(key, "_f", text)) {
         return false;
     }
-    if (!value->is_number()) {
-        m_error = Quoted(key) + " is not a number: " + value->dump();
-        return false;
-    }
-    const std::string text = value->dump();
     std::optional<float> parsed = ParseFloat(text);
     if (!parsed) {
         m_error = Quoted(key) + " does not fit a float: " + text;

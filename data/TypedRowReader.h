@@ -49,6 +49,8 @@ public:
 
 private:
     const dv::Json* Find(std::string_view key, std::string_view suffix);
+    // Find, for a number: its text as written, or false with the error set.
+    bool FindNumber(std::string_view key, std::string_view suffix, std::string& text);
 
     const dv::Json* m_row;
     std::string m_error;

@@ -1,10 +1,10 @@
 #include "data/UserDataMgr.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/io/Settings.h"
 
 #include <algorithm>
-#include <ctime>
 #include <limits>
 
 namespace {
@@ -35,15 +35,6 @@ int32_t* FindCount(std::map<uint8_t, int32_t>& counts, uint8_t type, const char*
         return nullptr;
     }
     return &it->second;
-}
-
-std::string LocalTimestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
-    return buffer;
 }
 
 } // namespace
@@ -78,7 +69,7 @@ void UserDataMgr::LoadLocalData() {
 }
 
 void UserDataMgr::SetAsideUnreadableProfile(const std::string& text, const std::string& reason) {
-    const std::string base = std::string(kCorruptKeyPrefix) + LocalTimestamp();
+    const std::string base = std::string(kCorruptKeyPrefix) + dv::Time::LocalTimeStamp();
     std::string key = base;
     for (int n = 2; dv::Settings::HasKey(key); ++n) {
         key = base + "-" + std::to_string(n);

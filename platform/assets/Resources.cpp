@@ -183,6 +183,15 @@ std::optional<std::filesystem::path> FileFor(std::string_view path) {
     return it->second;
 }
 
+void ReportNotLoaded(std::string_view path, std::string_view what, const Resource* found) {
+    if (found != nullptr) {
+        Log::Error(std::string(what) + " " + std::string(path) + ": the resource there is a " +
+                   ResourceKindName(found->Kind()));
+    } else if (!Exists(path)) {
+        Log::Error(std::string(what) + " " + std::string(path) + " does not exist");
+    }
+}
+
 bool Exists(std::string_view path) {
     return FileFor(path).has_value();
 }

@@ -72,6 +72,18 @@ void SetRoot(std::filesystem::path root);
 
 Resource* Load(std::string_view path);
 template <class T> T* Load(std::string_view path) { return dynamic_cast<T*>(Load(path)); }
+// Load<T> for a facility's own loading function, saying why when it gives nothing: the path is
+// not in the resources, or it holds another kind (a file that does not decode has had its
+// loader say why). `what` names the kind in the log line ("font", "audio clip").
+void ReportNotLoaded(std::string_view path, std::string_view what, const Resource* found);
+template <class T> T* LoadAs(std::string_view path, std::string_view what) {
+    Resource* resource = Load(path);
+    if (auto* typed = dynamic_cast<T*>(resource)) {
+        return typed;
+    }
+    ReportNotLoaded(path, what, resource);
+    return nullptr;
+}
 // The file behind a path, if there is one.
 std::optional<std::filesystem::path> FileFor(std::string_view path);
 bool Exists(std::string_view path);

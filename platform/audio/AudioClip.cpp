@@ -57,21 +57,7 @@ AudioClip* AudioClip::Load(std::string_view path) {
     if (!g_loadersRegistered) {
         RegisterLoaders();
     }
-    Resource* resource = Resources::Load(path);
-    auto* clip = dynamic_cast<AudioClip*>(resource);
-    if (clip != nullptr) {
-        return clip;
-    }
-    if (resource == nullptr) {
-        // A file that exists but does not decode has logged why already.
-        if (!Resources::Exists(path)) {
-            Log::Error("audio clip " + std::string(path) + " does not exist");
-        }
-    } else {
-        Log::Error("audio clip " + std::string(path) + ": the resource is a " +
-                   ResourceKindName(resource->Kind()) + ", not a sound");
-    }
-    return clip;
+    return Resources::LoadAs<AudioClip>(path, "audio clip");
 }
 
 } // namespace dv

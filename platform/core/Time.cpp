@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace dv {
 
@@ -24,6 +25,15 @@ double RealTime() { return Engine::Get().clock().RealTime(); }
 uint64_t FrameCount() { return Engine::Get().clock().FrameCount(); }
 float TimeScale() { return Engine::Get().clock().TimeScale(); }
 void SetTimeScale(float scale) { Engine::Get().clock().SetTimeScale(scale); }
+
+std::string LocalTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
 } // namespace Time
 
 } // namespace dv

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace dv {
 
@@ -48,6 +49,8 @@ double RealTime();         // seconds of real time since start
 uint64_t FrameCount();
 float TimeScale();
 void SetTimeScale(float scale);
+// The local date and time of the wall clock as YYYYMMDD-HHMMSS, for naming copies of files.
+std::string LocalTimeStamp();
 } // namespace Time
 
 } // namespace dv

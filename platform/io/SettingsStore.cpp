@@ -1,6 +1,7 @@
 #include "platform/io/SettingsStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/io/Settings.h"
 
 #include <sqlite3.h>
@@ -9,7 +10,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -371,18 +371,9 @@ fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
     return out;
 }
 
-std::string LocalTimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 // Picks a name no earlier copy (or its companions) holds, then moves the file and its companions.
 std::optional<fs::path> SetAside(const fs::path& path, std::string* error) {
-    const std::string base = path.string() + ".damaged-" + LocalTimeStamp();
+    const std::string base = path.string() + ".damaged-" + Time::LocalTimeStamp();
     fs::path target;
     for (int counter = 1;; ++counter) {
         target = counter == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(counter));

@@ -118,19 +118,7 @@ void Font::RegisterLoaders() {
 
 Font* Font::Load(std::string_view path) {
     RegisterLoaders();
-    Resource* resource = Resources::Load(path);
-    if (resource == nullptr) {
-        if (!Resources::Exists(path)) {
-            Log::Error("font " + std::string(path) + " is not in the resources");
-        } // else the loader has said what is wrong with the file
-        return nullptr;
-    }
-    if (auto* font = dynamic_cast<Font*>(resource)) {
-        return font;
-    }
-    Log::Error("resource " + std::string(path) + " is a " + ResourceKindName(resource->Kind()) +
-               ", not a font");
-    return nullptr;
+    return Resources::LoadAs<Font>(path, "font");
 }
 
 bool Font::SetSize(int pixelSize) {

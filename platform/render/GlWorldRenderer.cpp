@@ -13,6 +13,7 @@
 #include "platform/world/ModelAsset.h"
 #include "platform/world/ParticleSystem.h"
 #include "platform/world/Renderer.h"
+#include "platform/world/Visibility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,36 +72,6 @@ bool GlWorldRenderer::Program::Build(const char* name, const char* vertex, const
     glUniform1i(mainTex, kUnitMainTex);
     glUniform1i(poses, kUnitPoses);
     glUniform1i(shadowMap, kUnitShadow);
-    return true;
-}
-
-// ---- frustum ----
-
-GlWorldRenderer::Frustum GlWorldRenderer::Frustum::FromMatrix(const Matrix4x4& m) {
-    // Planes of the clip volume -w <= x, y, z <= w, read off the rows of the matrix.
-    Frustum f;
-    const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
-    auto add = [](const Vector4& a, const Vector4& b, float s) {
-        return Vector4{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s};
-    };
-    f.planes[0] = add(r3, r0, 1.0f);
-    f.planes[1] = add(r3, r0, -1.0f);
-    f.planes[2] = add(r3, r1, 1.0f);
-    f.planes[3] = add(r3, r1, -1.0f);
-    f.planes[4] = add(r3, r2, 1.0f);
-    f.planes[5] = add(r3, r2, -1.0f);
-    return f;
-}
-
-bool GlWorldRenderer::Frustum::Contains(const Bounds& b) const {
-    for (const Vector4& p : planes) {
-        const float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-        const float r =
-            std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
-        if (d + r < 0.0f) {
-            return false;
-        }
-    }
     return true;
 }
 
@@ -644,7 +615,7 @@ void GlWorldRenderer::RenderShadows(const RenderQuality& quality, const Camera& 
     const Frustum frustum = Frustum::FromMatrix(m_lightViewProj);
     m_opaque.clear();
     for (uint32_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].castShadows && frustum.Contains(m_items[i].worldBounds)) {
+        if (m_items[i].castShadows && frustum.Intersects(m_items[i].worldBounds)) {
             m_opaque.push_back(i);
         }
     }
@@ -696,7 +667,7 @@ void GlWorldRenderer::RenderCamera(const Camera& camera, int width, int height, 
     m_opaque.clear();
     m_blended.clear();
     for (uint32_t i = 0; i < m_items.size(); ++i) {
-        if (!frustum.Contains(m_items[i].worldBounds)) {
+        if (!frustum.Intersects(m_items[i].worldBounds)) {
             ++m_stats.culled;
             continue;
         }

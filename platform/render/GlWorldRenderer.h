@@ -155,12 +155,6 @@ private:
                    bool gles);
     };
 
-    struct Frustum {
-        Vector4 planes[6];
-        bool Contains(const Bounds& box) const;
-        static Frustum FromMatrix(const Matrix4x4& viewProj);
-    };
-
     GlWorldRenderer() = default;
     bool Init(bool gles);
     void Collect();

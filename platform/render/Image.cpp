@@ -101,19 +101,8 @@ void RegisterImageLoaders() {
 
 const Image* LoadImage(std::string_view path) {
     RegisterImageLoaders();
-    Resource* resource = Resources::Load(path);
-    if (resource == nullptr) {
-        if (!Resources::Exists(path)) {
-            Log::Error("image " + std::string(path) + " is not in the resources");
-        } // else the loader has said what is wrong with the file
-        return nullptr;
-    }
-    if (auto* asset = dynamic_cast<ImageAsset*>(resource)) {
-        return &asset->GetImage();
-    }
-    Log::Error("resource " + std::string(path) + " is a " + ResourceKindName(resource->Kind()) +
-               ", not an image");
-    return nullptr;
+    const ImageAsset* asset = Resources::LoadAs<ImageAsset>(path, "image");
+    return asset != nullptr ? &asset->GetImage() : nullptr;
 }
 
 } // namespace dv

@@ -517,7 +517,6 @@ void NavWorld::Step(float deltaTime) {
         AgentState& state = world.state[i];
         state.placed = false;
         state.wantX = state.wantZ = 0.0f;
-        world.chosen[i] = Vector3::zero;
         const Vector3 seen = agent.transform().Position();
         if (agent.m_meshGeneration != meshGeneration) {
             agent.m_placed = false;

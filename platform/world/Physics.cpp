@@ -156,7 +156,7 @@ void PhysicsWorld::Gather() {
             if (!IsFinite(shape.aabb)) {
                 continue; // a NaN position cannot touch anything
             }
-            entry = {c, &shape, shape.aabb, mask, layer, c->isTrigger, c->isStatic, false, &go};
+            entry = {c, &shape, shape.aabb, mask, layer, c->isTrigger, c->isStatic, &go};
         }
     };
     WorkerPool::Shared().For(count, kGatherGrain, body);
@@ -178,8 +178,7 @@ void PhysicsWorld::BuildGrids() {
     m_fine.Begin(m_cellSize);
     double coarseWidthSum = 0.0;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        Entry& e = m_entries[i];
-        e.inFine = false;
+        const Entry& e = m_entries[i];
         if (e.collider == nullptr) {
             continue; // takes no part this step
         }
@@ -188,7 +187,6 @@ void PhysicsWorld::BuildGrids() {
             // sits in that cell or a neighbouring one.
             const BoxGrid::CellRect cells =
                 m_fine.CellsOf(e.aabb.center.x, e.aabb.center.z, e.aabb.center.x, e.aabb.center.z);
-            e.inFine = true;
             m_fine.Add(static_cast<uint32_t>(i), cells);
             m_fineIds.push_back(static_cast<uint32_t>(i));
             continue;

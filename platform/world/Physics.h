@@ -105,7 +105,6 @@ private:
         int layer;
         bool trigger;
         bool isStatic;
-        bool inFine; // in the grid of moving colliders (else in the coarse grid or the huge list)
         const GameObject* object;
     };
     struct Contact {

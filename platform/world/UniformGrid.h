@@ -225,26 +225,8 @@ template <class F> void BoxGrid::ForEachPair(F&& f) const {
 }
 
 template <class F> void BoxGrid::ForEachNearPair(F&& f) const {
-    ForEachPair(f);
-    // Half of the eight neighbours of each cell, so each neighbouring pair of cells once.
-    static constexpr int32_t kForward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    for (const Entry& p : m_entries) {
-        for (const auto& step : kForward) {
-            const int32_t x = p.cx + step[0];
-            const int32_t z = p.cz + step[1];
-            const size_t b = Bucket(x, z);
-            for (uint32_t k = m_bucketStart[b], end = m_bucketStart[b + 1]; k < end; ++k) {
-                const Entry& q = m_entries[k];
-                if (q.cx != x || q.cz != z) {
-                    continue;
-                }
-                if (p.order < q.order) {
-                    f(p.id, q.id);
-                } else {
-                    f(q.id, p.id);
-                }
-            }
-        }
+    for (size_t entry = 0; entry < m_entries.size(); ++entry) {
+        ForEachNearPairFrom(entry, f);
     }
 }
 
