@@ -112,41 +112,37 @@ void Report(benchmark::State& state, const Counters& counters) {
         static_cast<double>(counters.resumes) / static_cast<double>(state.iterations());
 }
 
-void BM_EmptyFrame(benchmark::State& state) {
-    World world(0, 0, 0.0);
+// The timed loop: one frame an iteration, then the counters.
+void RunFrames(benchmark::State& state, World& world) {
     for (auto _ : state) {
         world.engine->Frame();
     }
     Report(state, world.counters);
 }
+
+void BM_EmptyFrame(benchmark::State& state) {
+    World world(0, 0, 0.0);
+    RunFrames(state, world);
+}
 BENCHMARK(BM_EmptyFrame);
 
 void BM_UpdatePass(benchmark::State& state) {
     World world(static_cast<int>(state.range(0)), 0, 0.0);
-    for (auto _ : state) {
-        world.engine->Frame();
-    }
-    Report(state, world.counters);
+    RunFrames(state, world);
 }
 BENCHMARK(BM_UpdatePass)->Arg(1000)->Arg(kComponents);
 
 // Every routine resumes every frame.
 void BM_RoutinesNextFrame(benchmark::State& state) {
     World world(0, static_cast<int>(state.range(0)), 0.0);
-    for (auto _ : state) {
-        world.engine->Frame();
-    }
-    Report(state, world.counters);
+    RunFrames(state, world);
 }
 BENCHMARK(BM_RoutinesNextFrame)->Arg(kRoutines);
 
 // Every routine waits 0.1-0.5 s: most frames only poll them.
 void BM_RoutinesWaitForSeconds(benchmark::State& state) {
     World world(0, static_cast<int>(state.range(0)), 1.0);
-    for (auto _ : state) {
-        world.engine->Frame();
-    }
-    Report(state, world.counters);
+    RunFrames(state, world);
 }
 BENCHMARK(BM_RoutinesWaitForSeconds)->Arg(kRoutines);
 
@@ -154,10 +150,7 @@ BENCHMARK(BM_RoutinesWaitForSeconds)->Arg(kRoutines);
 // timed waits.
 void BM_MatchLoad(benchmark::State& state) {
     World world(kComponents, kRoutines, 0.5);
-    for (auto _ : state) {
-        world.engine->Frame();
-    }
-    Report(state, world.counters);
+    RunFrames(state, world);
 }
 BENCHMARK(BM_MatchLoad);
 

@@ -177,10 +177,8 @@ public:
             if (State* current = Current()) {
                 current->OnExit(nullptr);
             }
-        } else if (HasState(Current_State)) {
-            if (State* current = Current()) {
-                current->OnEnter(nullptr);
-            }
+        } else if (State* current = Current()) {
+            current->OnEnter(nullptr);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "data/DataComponents.h"
 #include "foundation/FoundationComponents.h"
+#include "foundation/ResourceMgr.h"
 #include "match/MatchComponents.h"
 #include "platform/assets/ComponentRegistry.h"
 #include "platform/assets/ProjectSettings.h"
@@ -105,17 +106,18 @@ bool IsPanelLayout(const dv::Template& layout) {
 } // namespace
 
 dv::GameObject* ShowLayout(const std::string& path) {
-    std::string resourcePath = "UI/" + path;
+    const std::string uiPath = ResourceMgr::UIRootPath + path;
+    std::string resourcePath = uiPath;
     auto* layout = dv::Resources::Load<dv::Template>(resourcePath);
     if (layout == nullptr && path.find('/') != std::string::npos) {
         resourcePath = path;
         layout = dv::Resources::Load<dv::Template>(resourcePath);
     }
     if (layout == nullptr) {
-        dv::Log::Error("show-ui: no layout " + path + " (looked for UI/" + path + " and " + path + ")");
+        dv::Log::Error("show-ui: no layout " + path + " (looked for " + uiPath + " and " + path + ")");
         return nullptr;
     }
-    if (resourcePath == "UI/" + path && IsPanelLayout(*layout)) {
+    if (resourcePath == uiPath && IsPanelLayout(*layout)) {
         dv::GameObject* shown = UIMgr::Open(path);
         if (shown != nullptr) {
             dv::Log::Info("show-ui: opened the screen " + path);

@@ -18,8 +18,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv) {
     duskvale::LaunchOptions options;

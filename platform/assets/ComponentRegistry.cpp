@@ -1,9 +1,5 @@
 #include "platform/assets/ComponentRegistry.h"
 
-#include "platform/core/Log.h"
-
-#include <mutex>
-
 namespace dv {
 
 namespace {
@@ -17,7 +13,9 @@ Registry& Reg() {
 }
 } // namespace
 
-void ReadContext::DeferReference(const Json& value, Assign assign) { m_pending.push_back({value, std::move(assign)}); }
+void ReadContext::DeferReference(const Json& value, Assign assign) {
+    m_pending.push_back({value, std::move(assign)});
+}
 
 Json WriteContext::Reference(const Object* target) {
     if (target == nullptr) {

@@ -38,21 +38,18 @@ class ReadContext {
 public:
     using Assign = std::function<void(Object* target)>;
     // `value` is {"ref": "A/B"} (names, or "#i" for the i-th child; "" is the root) or {"id": n}
-    // (an object outside the tree, for copies of live objects). `expectsComponent` tells the
-    // resolver whether to hand over the object or let the assigner pick a component.
+    // (an object outside the tree, for copies of live objects). The resolver hands `assign` the
+    // object it finds; the assigner picks what it needs of it (detail::ReferenceTarget).
     void DeferReference(const Json& value, Assign assign);
-    void Warn(const std::string& message) { m_warnings.push_back(message); }
 
     struct Pending {
         Json value;
         Assign assign;
     };
     std::vector<Pending>& PendingReferences() { return m_pending; }
-    std::vector<std::string>& Warnings() { return m_warnings; }
 
 private:
     std::vector<Pending> m_pending;
-    std::vector<std::string> m_warnings;
 };
 
 // Turns references into paths while a live tree is written out for copying.
@@ -134,12 +131,14 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> &
                 }
                 return false; // negative
             } else {
-                if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+                if (j.is_number_unsigned() &&
+                    j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
                     return false;
                 }
                 auto v = j.get<int64_t>();
                 if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-                    (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
+                    (v > 0 &&
+                     static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
                     return false;
                 }
                 out = static_cast<T>(v);
@@ -287,7 +286,8 @@ public:
         }
         // A field behind accessors.
         template <class M>
-        Builder& Property(std::string name, std::function<M(const T&)> get, std::function<void(T&, const M&)> set) {
+        Builder& Property(std::string name, std::function<M(const T&)> get,
+                          std::function<void(T&, const M&)> set) {
             FieldInfo field;
             field.name = std::move(name);
             field.read = [set](Component& c, const Json& j, ReadContext& ctx) {
@@ -341,7 +341,9 @@ public:
 
     static const ComponentTypeInfo* Find(std::string_view typeName);
     static const ComponentTypeInfo* FindByType(std::type_index type);
-    static const ComponentTypeInfo* FindFor(const Component& component) { return FindByType(typeid(component)); }
+    static const ComponentTypeInfo* FindFor(const Component& component) {
+        return FindByType(typeid(component));
+    }
 
 private:
     static ComponentTypeInfo& Add(const std::string& typeName, std::type_index type);

@@ -48,6 +48,15 @@ namespace Resources {
 
 namespace {
 
+// The bytes of a resource's file; nullopt, with the reason logged, when it cannot be read.
+std::optional<std::string> ReadResourceFile(const std::filesystem::path& file, const std::string& path) {
+    auto bytes = ReadFile(file);
+    if (!bytes) {
+        Log::Error("resource " + path + ": cannot read " + file.string());
+    }
+    return bytes;
+}
+
 struct LoaderEntry {
     ResourceKind kind;
     Loader loader;
@@ -70,12 +79,8 @@ struct Database {
                                                 : std::filesystem::path(DV_DEFAULT_RESOURCES_DIR);
         auto text = [](const std::filesystem::path& file,
                        const std::string& path) -> std::unique_ptr<Resource> {
-            auto bytes = ReadFile(file);
-            if (!bytes) {
-                Log::Error("resource " + path + ": cannot read " + file.string());
-                return nullptr;
-            }
-            return std::make_unique<TextAsset>(path, std::move(*bytes));
+            auto bytes = ReadResourceFile(file, path);
+            return bytes ? std::make_unique<TextAsset>(path, std::move(*bytes)) : nullptr;
         };
         loaders[".json"] = {ResourceKind::Text, text};
         loaders[".txt"] = {ResourceKind::Text, text};
@@ -90,12 +95,8 @@ struct Database {
         auto binary = [](ResourceKind kind) {
             return [kind](const std::filesystem::path& file,
                           const std::string& path) -> std::unique_ptr<Resource> {
-                auto bytes = ReadFile(file);
-                if (!bytes) {
-                    Log::Error("resource " + path + ": cannot read " + file.string());
-                    return nullptr;
-                }
-                return std::make_unique<BinaryAsset>(path, kind, std::move(*bytes));
+                auto bytes = ReadResourceFile(file, path);
+                return bytes ? std::make_unique<BinaryAsset>(path, kind, std::move(*bytes)) : nullptr;
             };
         };
         for (const char* ext : {".ogg", ".wav"}) {

@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <deque>
-#include <map>
 #include <future>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -68,12 +68,16 @@ int NicenessFor(ThreadPriority priority) {
     }
 }
 
-std::string ScenePath(std::string_view name) { return "Scenes/" + std::string(name); }
+std::string ScenePath(std::string_view name) {
+    return "Scenes/" + std::string(name);
+}
 
-// The file behind a scene name, if it is a scene.
+// The file behind a scene name, if it is a scene; logs when it is not.
 std::optional<std::filesystem::path> SceneFile(std::string_view name) {
     auto file = Resources::FileFor(ScenePath(name));
     if (!file || file->extension() != ".scene") {
+        Log::Error("scene " + std::string(name) + " not found (looked for resources/" + ScenePath(name) +
+                   ".scene)");
         return std::nullopt;
     }
     return file;
@@ -208,7 +212,6 @@ int AddListener(Listener listener) {
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
     auto file = SceneFile(name);
     if (!file) {
-        Log::Error("scene " + std::string(name) + " not found (looked for resources/" + ScenePath(name) + ".scene)");
         return nullptr;
     }
     EnsureStage();
@@ -234,7 +237,6 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_vie
 bool SceneManager::LoadScene(std::string_view name) {
     auto file = SceneFile(name);
     if (!file) {
-        Log::Error("scene " + std::string(name) + " not found (looked for resources/" + ScenePath(name) + ".scene)");
         return false;
     }
     auto data = ReadScene(*file, std::string(name));
@@ -245,13 +247,21 @@ bool SceneManager::LoadScene(std::string_view name) {
     return true;
 }
 
-const std::string& SceneManager::ActiveSceneName() { return Engine::Get().ActiveSceneName(); }
+const std::string& SceneManager::ActiveSceneName() {
+    return Engine::Get().ActiveSceneName();
+}
 
-bool SceneManager::IsLoading() { return !State().pending.empty(); }
+bool SceneManager::IsLoading() {
+    return !State().pending.empty();
+}
 
-void SceneManager::SetBackgroundLoadingPriority(ThreadPriority priority) { g_priority = priority; }
+void SceneManager::SetBackgroundLoadingPriority(ThreadPriority priority) {
+    g_priority = priority;
+}
 
-ThreadPriority SceneManager::BackgroundLoadingPriority() { return g_priority; }
+ThreadPriority SceneManager::BackgroundLoadingPriority() {
+    return g_priority;
+}
 
 int SceneManager::AddActivationListener(std::function<void(const SceneInfo&)> listener) {
     return AddListener({0, std::move(listener), nullptr});

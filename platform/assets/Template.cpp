@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 
 #include <charconv>
+#include <optional>
 
 namespace dv {
 
@@ -54,9 +55,11 @@ GameObject* ChildBySegment(GameObject& parent, std::string_view segment) {
 
 // ---- Template ----
 
-Template::Template(std::string path, Json root, ResourceKind kind) : Resource(std::move(path), kind), m_root(std::move(root)) {}
+Template::Template(std::string path, Json root, ResourceKind kind)
+    : Resource(std::move(path), kind), m_root(std::move(root)) {}
 
-std::unique_ptr<Resource> Template::LoadFile(const std::filesystem::path& file, const std::string& path, ResourceKind kind) {
+std::unique_ptr<Resource> Template::LoadFile(const std::filesystem::path& file, const std::string& path,
+                                             ResourceKind kind) {
     auto text = Resources::ReadFile(file);
     if (!text) {
         Log::Error("template " + path + ": cannot read " + file.string());
@@ -97,14 +100,15 @@ GameObject* TreeBuilder::BuildNode(const Json& node, const std::string& defaultN
         if (!templateIt->is_string()) {
             m_problems.push_back(m_source + ": \"template\" must be a resource path");
         } else if (m_depth >= kMaxNesting) {
-            m_problems.push_back(m_source + ": templates nested too deep at " + templateIt->get<std::string>() +
-                                 " (does a template contain itself?)");
+            m_problems.push_back(m_source + ": templates nested too deep at " +
+                                 templateIt->get<std::string>() + " (does a template contain itself?)");
             return nullptr;
         } else {
             std::string path = templateIt->get<std::string>();
             const Template* nested = Resources::Load<Template>(path);
             if (nested == nullptr || nested->Kind() != ResourceKind::Template) {
-                m_problems.push_back(m_source + ": template " + path + " not found; the node is built without it");
+                m_problems.push_back(m_source + ": template " + path +
+                                     " not found; the node is built without it");
             } else {
                 // The nested template's own references start at its own root.
                 ++m_depth;
@@ -173,7 +177,8 @@ void TreeBuilder::ApplyNode(GameObject& go, const Json& node, GameObject* base) 
         if (FieldCodec<Quaternion>::Read(*it, q, unused)) {
             t.SetLocalRotation(q);
         } else {
-            m_problems.push_back(where + ": \"rotation\" must be Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
+            m_problems.push_back(
+                where + ": \"rotation\" must be Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
         }
     }
     if (auto it = node.find("scale"); it != node.end()) {
@@ -207,7 +212,8 @@ void TreeBuilder::AddComponents(GameObject& go, const Json& list, GameObject* ba
     for (const Json& entry : list) {
         auto typeIt = entry.is_object() ? entry.find("type") : entry.end();
         if (!entry.is_object() || typeIt == entry.end() || !typeIt->is_string()) {
-            m_problems.push_back(m_source + " " + go.Name() + ": a component entry without a \"type\" was skipped");
+            m_problems.push_back(m_source + " " + go.Name() +
+                                 ": a component entry without a \"type\" was skipped");
             continue;
         }
         const std::string type = typeIt->get<std::string>();
@@ -245,11 +251,13 @@ void TreeBuilder::AddComponents(GameObject& go, const Json& list, GameObject* ba
             }
             ReadContext ctx;
             if (!field->read(*component, *member, ctx)) {
-                m_problems.push_back(where + ": the value of " + key + " does not fit the field: " + member->dump());
+                m_problems.push_back(where + ": the value of " + key +
+                                     " does not fit the field: " + member->dump());
                 continue;
             }
             for (auto& pending : ctx.PendingReferences()) {
-                m_pending.push_back({std::move(pending.value), std::move(pending.assign), base, &go, where + "." + key});
+                m_pending.push_back(
+                    {std::move(pending.value), std::move(pending.assign), base, &go, where + "." + key});
             }
         }
     }
@@ -306,7 +314,8 @@ void TreeBuilder::ResolveReferences(const std::vector<GameObject*>& sceneRoots) 
         if (auto ref = pending.value.find("ref"); ref != pending.value.end() && ref->is_string()) {
             target = ResolvePath(ref->get<std::string>(), pending.base, pending.owner, sceneRoots);
             if (target == nullptr) {
-                m_problems.push_back(pending.where + ": reference \"" + ref->get<std::string>() + "\" leads to no object");
+                m_problems.push_back(pending.where + ": reference \"" + ref->get<std::string>() +
+                                     "\" leads to no object");
             }
         } else if (auto id = pending.value.find("id"); id != pending.value.end() && id->is_number_integer()) {
             if (m_external != nullptr) {
@@ -390,13 +399,34 @@ Json WriteTree(const GameObject& root, WriteContext& context) {
 // ---- copies ----
 
 namespace {
-GameObject* Finish(GameObject* copy, Transform* parent) {
+// The dormant tree of a copy of `original`; its problems are reported on the first copy only.
+GameObject* BuildCopy(const Template& original) {
+    TreeBuilder builder(original.Path());
+    GameObject* copy = builder.Build(original.Root(), original.RootName());
+    builder.ResolveReferences();
+    if (original.TakeFirstReport()) {
+        builder.ReportProblems();
+    }
+    return copy;
+}
+
+struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+};
+
+// Names the copy, places it (under `parent`, then at the world pose when one is given) and runs
+// its creation hooks.
+GameObject* Finish(GameObject* copy, Transform* parent, const std::optional<Pose>& worldPose = std::nullopt) {
     if (copy == nullptr) {
         return nullptr;
     }
     copy->SetName(copy->Name() + "(Clone)");
     if (parent != nullptr) {
         copy->transform().SetParent(parent, false);
+    }
+    if (worldPose) {
+        copy->transform().SetPositionAndRotation(worldPose->position, worldPose->rotation);
     }
     copy->Awaken();
     return copy;
@@ -404,32 +434,12 @@ GameObject* Finish(GameObject* copy, Transform* parent) {
 } // namespace
 
 GameObject* Instantiate(const Template& original, Transform* parent) {
-    TreeBuilder builder(original.Path());
-    GameObject* copy = builder.Build(original.Root(), original.RootName());
-    builder.ResolveReferences();
-    if (original.TakeFirstReport()) {
-        builder.ReportProblems();
-    }
-    return Finish(copy, parent);
+    return Finish(BuildCopy(original), parent);
 }
 
-GameObject* Instantiate(const Template& original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-    TreeBuilder builder(original.Path());
-    GameObject* copy = builder.Build(original.Root(), original.RootName());
-    builder.ResolveReferences();
-    if (original.TakeFirstReport()) {
-        builder.ReportProblems();
-    }
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->SetName(copy->Name() + "(Clone)");
-    if (parent != nullptr) {
-        copy->transform().SetParent(parent, false);
-    }
-    copy->transform().SetPositionAndRotation(position, rotation);
-    copy->Awaken();
-    return copy;
+GameObject* Instantiate(const Template& original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+    return Finish(BuildCopy(original), parent, Pose{position, rotation});
 }
 
 GameObject* Instantiate(const GameObject& original, Transform* parent) {
@@ -443,11 +453,11 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
     GameObject* copy = builder.Build(node, original.Name());
     builder.ResolveReferences();
     builder.ReportProblems();
-    if (copy != nullptr && parent == nullptr) {
-        // A live object's copy starts where the original stands in the world.
-        copy->transform().SetPositionAndRotation(original.transform().Position(), original.transform().Rotation());
+    if (parent != nullptr) {
+        return Finish(copy, parent);
     }
-    return Finish(copy, parent);
+    // A live object's copy starts where the original stands in the world.
+    return Finish(copy, nullptr, Pose{original.transform().Position(), original.transform().Rotation()});
 }
 
 GameObject* Instantiate(const Resource& original, Transform* parent) {

@@ -166,52 +166,40 @@ void Engine::RunStartQueue() {
     m_startQueue.clear();
 }
 
-void Engine::RunUpdates() {
-    const size_t count = m_updateList.size(); // components made live during the pass wait a frame
+template <void (Component::*kHook)()>
+void Engine::RunPass(std::vector<Component*>& list, bool& dirty, bool Component::*wants,
+                     int Component::*slot) {
+    const size_t count = list.size(); // components made live during the pass wait a frame
     for (size_t i = 0; i < count; ++i) {
-        Component* c = m_updateList[i];
+        Component* c = list[i];
         if (c == nullptr || !c->m_started) {
             continue;
         }
-        c->Update();
-        if (c->IsAlive() && !c->m_wantsUpdate && c->m_updateSlot >= 0) {
-            m_updateList[static_cast<size_t>(c->m_updateSlot)] = nullptr;
-            c->m_updateSlot = -1;
-            m_updateListDirty = true;
+        (c->*kHook)();
+        // The base hook clears `wants`: a class without a hook of its own leaves the list.
+        if (c->IsAlive() && !(c->*wants) && c->*slot >= 0) {
+            list[static_cast<size_t>(c->*slot)] = nullptr;
+            c->*slot = -1;
+            dirty = true;
         }
     }
-    if (m_updateListDirty) {
-        m_updateList.erase(std::remove(m_updateList.begin(), m_updateList.end(), nullptr),
-                           m_updateList.end());
-        for (size_t i = 0; i < m_updateList.size(); ++i) {
-            m_updateList[i]->m_updateSlot = static_cast<int>(i);
+    if (dirty) {
+        std::erase(list, nullptr);
+        for (size_t i = 0; i < list.size(); ++i) {
+            list[i]->*slot = static_cast<int>(i);
         }
-        m_updateListDirty = false;
+        dirty = false;
     }
 }
 
+void Engine::RunUpdates() {
+    RunPass<&Component::Update>(m_updateList, m_updateListDirty, &Component::m_wantsUpdate,
+                                &Component::m_updateSlot);
+}
+
 void Engine::RunLateUpdates() {
-    const size_t count = m_lateUpdateList.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = m_lateUpdateList[i];
-        if (c == nullptr || !c->m_started) {
-            continue;
-        }
-        c->LateUpdate();
-        if (c->IsAlive() && !c->m_wantsLateUpdate && c->m_lateUpdateSlot >= 0) {
-            m_lateUpdateList[static_cast<size_t>(c->m_lateUpdateSlot)] = nullptr;
-            c->m_lateUpdateSlot = -1;
-            m_lateUpdateListDirty = true;
-        }
-    }
-    if (m_lateUpdateListDirty) {
-        m_lateUpdateList.erase(std::remove(m_lateUpdateList.begin(), m_lateUpdateList.end(), nullptr),
-                               m_lateUpdateList.end());
-        for (size_t i = 0; i < m_lateUpdateList.size(); ++i) {
-            m_lateUpdateList[i]->m_lateUpdateSlot = static_cast<int>(i);
-        }
-        m_lateUpdateListDirty = false;
-    }
+    RunPass<&Component::LateUpdate>(m_lateUpdateList, m_lateUpdateListDirty, &Component::m_wantsLateUpdate,
+                                    &Component::m_lateUpdateSlot);
 }
 
 // ---- component life ----------------------------------------------------------------------------

@@ -148,6 +148,10 @@ private:
     void RunStartQueue();
     void RunUpdates();
     void RunLateUpdates();
+    // One Update or LateUpdate pass over `list`, whose entries keep their index in `slot`.
+    template <void (Component::*kHook)()>
+    static void RunPass(std::vector<Component*>& list, bool& dirty, bool Component::*wants,
+                        int Component::*slot);
     void RunStage(FrameStage stage);
     void FlushDestroyQueue();
     void CompactObjects();

@@ -120,11 +120,7 @@ void GameObject::MarkSurvivesLoads() {
 }
 
 bool GameObject::SurvivesLoads() const {
-    const Transform* t = &m_transform;
-    while (t->Parent() != nullptr) {
-        t = t->Parent();
-    }
-    return t->gameObject().m_survivesLoads;
+    return m_transform.Root()->gameObject().m_survivesLoads;
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {

@@ -113,41 +113,40 @@ double CurrentRealTime() {
 
 } // namespace detail
 
-void NextFrame::await_suspend(std::coroutine_handle<>) const {
+namespace {
+// A wait of `kind` that resumes on the next frame at the earliest.
+RoutineWait FromNextFrame(RoutineWait::Kind kind) {
     RoutineWait wait;
-    wait.kind = RoutineWait::Kind::NextFrame;
+    wait.kind = kind;
     wait.earliestFrame = detail::CurrentFrame() + 1;
-    detail::SetCurrentWait(std::move(wait));
+    return wait;
+}
+} // namespace
+
+void NextFrame::await_suspend(std::coroutine_handle<>) const {
+    detail::SetCurrentWait(FromNextFrame(RoutineWait::Kind::NextFrame));
 }
 
 void WaitForSeconds::await_suspend(std::coroutine_handle<>) const {
-    RoutineWait wait;
-    wait.kind = RoutineWait::Kind::GameSeconds;
-    wait.earliestFrame = detail::CurrentFrame() + 1;
+    RoutineWait wait = FromNextFrame(RoutineWait::Kind::GameSeconds);
     wait.target = detail::CurrentGameTime() + seconds;
     detail::SetCurrentWait(std::move(wait));
 }
 
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<>) const {
-    RoutineWait wait;
-    wait.kind = RoutineWait::Kind::RealSeconds;
-    wait.earliestFrame = detail::CurrentFrame() + 1;
+    RoutineWait wait = FromNextFrame(RoutineWait::Kind::RealSeconds);
     wait.target = detail::CurrentRealTime() + seconds;
     detail::SetCurrentWait(std::move(wait));
 }
 
 void WaitUntil::await_suspend(std::coroutine_handle<>) {
-    RoutineWait wait;
-    wait.kind = RoutineWait::Kind::Until;
-    wait.earliestFrame = detail::CurrentFrame() + 1;
+    RoutineWait wait = FromNextFrame(RoutineWait::Kind::Until);
     wait.until = std::move(condition);
     detail::SetCurrentWait(std::move(wait));
 }
 
 void WaitForOperation::await_suspend(std::coroutine_handle<>) {
-    RoutineWait wait;
-    wait.kind = RoutineWait::Kind::Operation;
-    wait.earliestFrame = detail::CurrentFrame() + 1;
+    RoutineWait wait = FromNextFrame(RoutineWait::Kind::Operation);
     wait.operation = std::move(operation);
     detail::SetCurrentWait(std::move(wait));
 }
@@ -200,8 +199,7 @@ void RoutineScheduler::Resume(RoutineTask& task) {
         Finish(task);
     } else if (task.wait.kind == RoutineWait::Kind::None) {
         // Suspended on an awaitable of its own kind: treat it as a wait for the next frame.
-        task.wait.kind = RoutineWait::Kind::NextFrame;
-        task.wait.earliestFrame = detail::CurrentFrame() + 1;
+        task.wait = FromNextFrame(RoutineWait::Kind::NextFrame);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dv {
 
@@ -102,12 +103,16 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(current);
 }
 
-Transform* Transform::Root() {
-    Transform* t = this;
+const Transform* Transform::Root() const {
+    const Transform* t = this;
     while (t->m_parent != nullptr) {
         t = t->m_parent;
     }
     return t;
+}
+
+Transform* Transform::Root() {
+    return const_cast<Transform*>(std::as_const(*this).Root());
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

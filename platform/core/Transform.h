@@ -36,6 +36,7 @@ public:
     // objects too. The first child with a matching name is taken at each step.
     Transform* Find(std::string_view path) const;
     Transform* Root();
+    const Transform* Root() const;
     bool IsChildOf(const Transform& ancestor) const;
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);

@@ -1,5 +1,5 @@
-#include "platform/assets/ComponentRegistry.h"
 #include "platform/assets/Template.h"
+#include "platform/assets/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "tests/support/ResourceFolder.h"
@@ -120,7 +120,8 @@ TEST_F(TemplateTest, CopyBuildsTheWholeTreeWithFieldsAndReferencesBeforeAnyHook)
     EXPECT_EQ(probe->Points[1].Get(), copy);
     // A reference to a component lands on the object's component of that type.
     EXPECT_EQ(probe->Buddy.Get(), head->gameObject().GetComponent<Probe>());
-    EXPECT_EQ(head->gameObject().GetComponent<Probe>()->Target.Get(), &copy->transform().Find("Body")->gameObject());
+    EXPECT_EQ(head->gameObject().GetComponent<Probe>()->Target.Get(),
+              &copy->transform().Find("Body")->gameObject());
 
     // When the root's Awake ran, its references and the child's fields were already in place.
     EXPECT_TRUE(probe->targetSetAtAwake);
@@ -132,8 +133,8 @@ TEST_F(TemplateTest, HooksRunParentsFirstAndInactiveChildrenWaitUntilActivated) 
     res.Write("Model/Crowd.prefab", kCrowd);
     dv::GameObject* copy = Copy("Model/Crowd");
     ASSERT_NE(copy, nullptr);
-    std::vector<std::string> expected = {"Awake Crowd(Clone) root", "OnEnable Crowd(Clone) root", "Awake Head head",
-                                         "OnEnable Head head"};
+    std::vector<std::string> expected = {"Awake Crowd(Clone) root", "OnEnable Crowd(Clone) root",
+                                         "Awake Head head", "OnEnable Head head"};
     EXPECT_EQ(events, expected);
 
     events.clear();
@@ -269,7 +270,8 @@ TEST_F(TemplateTest, CopiesOfLiveObjectsTakeCurrentValuesAndPointInsideTheCopy) 
     EXPECT_EQ(copied->Label, "changed");
     EXPECT_FALSE(copied->Enabled());
     ASSERT_EQ(copied->Points.size(), 3u);
-    EXPECT_EQ(copied->Points[1].Get(), copy) << "a reference to the original's root points at the copy's root";
+    EXPECT_EQ(copied->Points[1].Get(), copy)
+        << "a reference to the original's root points at the copy's root";
     EXPECT_EQ(copied->Points[2].Get(), outside) << "a reference outside the tree stays where it was";
     EXPECT_EQ(copied->Target.Get(), &copy->transform().Find("Body/Head")->gameObject());
     EXPECT_FALSE(copy->transform().Find("Sleeper")->gameObject().ActiveSelf());
@@ -277,8 +279,6 @@ TEST_F(TemplateTest, CopiesOfLiveObjectsTakeCurrentValuesAndPointInsideTheCopy) 
     // Copying a component's object gives the copy's component.
     Other* other = outside->AddComponent<Other>();
     other->Value = 5;
-    dv::Component* registered = other;
-    (void)registered;
     Other* otherCopy = dv::Instantiate(*other);
     ASSERT_NE(otherCopy, nullptr);
     EXPECT_EQ(otherCopy->Value, 5);
@@ -287,9 +287,38 @@ TEST_F(TemplateTest, CopiesOfLiveObjectsTakeCurrentValuesAndPointInsideTheCopy) 
 
 TEST_F(TemplateTest, ACopyOfADestroyedObjectIsNothing) {
     dv::GameObject* go = dv::GameObject::Create("Gone");
+    go->AddComponent<Other>()->Value = 3;
     dv::Ref<dv::GameObject> handle(go);
     dv::DestroyImmediate(go);
     EXPECT_FALSE(handle);
+    // Its memory is held until the end of the frame, so asking for a copy is safe; it makes none.
+    const size_t before = world.engine().ObjectCount();
+    EXPECT_EQ(dv::Instantiate(*go), nullptr);
+    EXPECT_EQ(world.engine().ObjectCount(), before);
+}
+
+TEST_F(TemplateTest, ACopyGivenAPoseStandsThereInTheWorld) {
+    res.Write("Model/Crowd.prefab", kCrowd);
+    const auto* tpl = dv::Resources::Load<dv::Template>("Model/Crowd");
+    ASSERT_NE(tpl, nullptr);
+    dv::GameObject* holder = dv::GameObject::Create("Holder");
+    holder->transform().SetPosition({10, 0, 0});
+    holder->transform().SetEulerAngles({0, 90, 0});
+    const dv::Vector3 position{4, 0, -2};
+    const dv::Quaternion rotation = dv::Quaternion::Euler(0, 180, 0);
+
+    for (dv::Transform* parent : {static_cast<dv::Transform*>(nullptr), &holder->transform()}) {
+        SCOPED_TRACE(parent != nullptr ? "under a parent" : "at the root");
+        events.clear();
+        dv::GameObject* copy = dv::Instantiate(*tpl, position, rotation, parent);
+        ASSERT_NE(copy, nullptr) << world.log().Dump();
+        EXPECT_EQ(copy->Name(), "Crowd(Clone)");
+        EXPECT_EQ(copy->transform().Parent(), parent);
+        EXPECT_LT(dv::Vector3::Distance(copy->transform().Position(), position), 1e-4f);
+        EXPECT_LT(dv::Quaternion::Angle(copy->transform().Rotation(), rotation), 1e-2f);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front(), "Awake Crowd(Clone) root") << "the copy wakes after it is named";
+    }
 }
 
 } // namespace
@@ -305,7 +334,8 @@ TEST(ResourceLoaders, ALaterLoaderReloadsWhatWasLoadedBefore) {
     const auto* before = dv::Resources::Load<dv::TextAsset>("Notes/hello");
     ASSERT_NE(before, nullptr);
     auto readText = [](const char* prefix) {
-        return [prefix](const std::filesystem::path& file, const std::string& path) -> std::unique_ptr<dv::Resource> {
+        return [prefix](const std::filesystem::path& file,
+                        const std::string& path) -> std::unique_ptr<dv::Resource> {
             auto bytes = dv::Resources::ReadFile(file);
             return bytes ? std::make_unique<dv::TextAsset>(path, prefix + *bytes) : nullptr;
         };

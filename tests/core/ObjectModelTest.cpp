@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -412,12 +413,14 @@ TEST(ObjectModelPasses, TheUpdatePassSurvivesChangesMadeDuringIt) {
             }
         }
         EXPECT_EQ(updates, c.expected);
+        const auto added = std::count(j.Lines().begin(), j.Lines().end(), "n.Awake");
         // The frame after runs cleanly and new components have started.
         j.Clear();
         local.Step();
         for (const std::string& line : j.Lines()) {
             EXPECT_FALSE(line == "n.Awake") << "added components awoke when added, not later";
         }
+        EXPECT_EQ(std::count(j.Lines().begin(), j.Lines().end(), "n.Start"), added);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/io/SettingsStore.h"
 #include "platform/core/Log.h"
 #include "platform/io/Settings.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -35,24 +36,7 @@ using Value = std::variant<int, float, std::string>;
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "dv-settings-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using dvtest::TempDir;
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

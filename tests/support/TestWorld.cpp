@@ -34,8 +34,7 @@ TestWorld::TestWorld(TestWorldOptions options) {
     dv::Log::SetConsoleEnabled(!options.quietConsole);
     dv::Application::ResetForTests();
     dv::Screen::SetSize(540, 960);
-    m_dataDir = MakeTempFolder();
-    dv::Application::SetDataPath(m_dataDir);
+    dv::Application::SetDataPath(m_dataDir.Path());
     dv::EngineConfig config;
     config.seed = options.seed;
     config.fixedStep = options.frameTime;
@@ -50,8 +49,6 @@ TestWorld::~TestWorld() {
     m_input.reset();
     m_engine.reset();
     dv::Application::ResetForTests();
-    std::error_code ec;
-    std::filesystem::remove_all(m_dataDir, ec);
 }
 
 void TestWorld::StepSeconds(double seconds) {

@@ -17,6 +17,17 @@
 
 namespace dvtest {
 
+// A fresh, empty folder under the system's temp folder, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 struct TestWorldOptions {
     uint64_t seed = 1;
     double frameTime = 1.0 / 60.0;
@@ -33,7 +44,7 @@ public:
     dv::Engine& engine() { return *m_engine; }
     dv::LogCapture& log() { return m_log; }
     dv::ScriptedInput& input() { return *m_input; }
-    const std::filesystem::path& DataDir() const { return m_dataDir; }
+    const std::filesystem::path& DataDir() const { return m_dataDir.Path(); }
 
     void Step(int frames = 1) { m_engine->RunFrames(frames); }
     // Runs frames until at least `seconds` of game time have passed.
@@ -44,20 +55,9 @@ public:
 
 private:
     dv::LogCapture m_log;
-    std::filesystem::path m_dataDir;
+    TempDir m_dataDir; // removed after the engine is gone
     std::unique_ptr<dv::Engine> m_engine;
     std::unique_ptr<dv::ScriptedInput> m_input;
-};
-
-// A fresh, empty folder under the system's temp folder, removed by the destructor.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 } // namespace dvtest
