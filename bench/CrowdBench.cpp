@@ -303,16 +303,16 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(ContactCounter::exits),
                 static_cast<double>(rayHits) / (warmUp + frames));
     std::printf("  our world step   %9.1f us a frame\n", world);
-    std::printf("    agents          %9.1f us (velocities handed over, NavWorld::Step)\n",
-                split.agents / n);
+    std::printf("    agents          %9.1f us (velocities handed over, NavWorld::Step)\n", split.agents / n);
     std::printf("      velocities handed over %.1f, placement %.1f, grid %.1f, avoidance and movement %.1f, "
                 "objects moved afterwards %.1f\n",
                 split.velocities / n, split.nav.placement / n, split.nav.grid / n, split.nav.agents / n,
                 split.nav.objects / n);
     std::printf("    triggers        %9.1f us (PhysicsWorld::Step with delivery to components)\n",
                 split.triggers / n);
-    std::printf("      shapes %.1f, grids %.1f, pairs %.1f, diff and delivery %.1f\n", split.physics.shapes / n,
-                split.physics.grids / n, split.physics.pairs / n, split.physics.delivery / n);
+    std::printf("      shapes %.1f, grids %.1f, pairs %.1f, diff and delivery %.1f\n",
+                split.physics.shapes / n, split.physics.grids / n, split.physics.pairs / n,
+                split.physics.delivery / n);
     std::printf("    ray             %9.1f us (one RaycastAll)\n", split.ray / n);
     std::printf("  dtCrowd::update  %9.1f us a frame\n", split.crowd / n);
     std::printf("ratio world/dtCrowd: %.3f\n", world / (split.crowd / n));

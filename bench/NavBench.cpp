@@ -10,8 +10,6 @@
 // up pressed together, each with a full set of neighbours to avoid.
 // The figure that matters is the time per iteration: one whole Engine::Frame, of which the
 // agent step is nearly all (there is nothing else in the world).
-//
-// Links platform_world (see tools/navbake/CMakeLists.txt until bench/CMakeLists.txt does it).
 
 #include "platform/world/NavMesh.h"
 #include "platform/world/NavMeshAgent.h"
@@ -94,10 +92,10 @@ public:
         config.fixedStep = 1.0 / 60.0;
         m_engine = std::make_unique<dv::Engine>(config);
         dv::NavMesh::LoadFromBytes(CityMesh(), "bench city");
+        m_pile = mix == Mix::Pile;
         for (int i = 0; i < agents; ++i) {
             Walker w;
             w.kind = allVelocityDriven ? 3 : (i < 8 ? 0 : (i % 10 < 7 ? 1 : 2));
-            m_pile = mix == Mix::Pile;
             w.leader = i % 8;
             dv::GameObject* go = dv::GameObject::Create("Agent");
             // Members start around their leader, as a crowd does; the rest anywhere on the streets.
@@ -113,7 +111,7 @@ public:
             w.agent->avoidancePriority = w.kind == 0 ? 1 : (w.kind == 1 ? 10 : 50);
             w.agent->obstacleAvoidanceType = dv::ObstacleAvoidanceType::LowQuality;
             w.agent->SetEnabled(true);
-            w.goal = mix == Mix::Pile ? dv::Vector3(-at.x * 0.2f, 0, -at.z * 0.2f) : StreetPoint();
+            w.goal = m_pile ? dv::Vector3(-at.x * 0.2f, 0, -at.z * 0.2f) : StreetPoint();
             m_walkers.push_back(w);
         }
         m_engine->RunFrames(2);
@@ -169,30 +167,27 @@ private:
     bool m_pile = false;
 };
 
-void BM_MatchCrowd(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), Scene::Mix::Match);
+// Frames of a scene of state.range(0) agents mixed as `mix`.
+void RunScene(benchmark::State& state, Scene::Mix mix) {
+    Scene scene(static_cast<int>(state.range(0)), mix);
     for (auto _ : state) {
         scene.Frame();
     }
     state.counters["agents"] = static_cast<double>(dv::NavWorld::AgentCount());
+}
+
+void BM_MatchCrowd(benchmark::State& state) {
+    RunScene(state, Scene::Mix::Match);
 }
 BENCHMARK(BM_MatchCrowd)->Arg(300)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_AllVelocityDriven(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), Scene::Mix::AllVelocityDriven);
-    for (auto _ : state) {
-        scene.Frame();
-    }
-    state.counters["agents"] = static_cast<double>(dv::NavWorld::AgentCount());
+    RunScene(state, Scene::Mix::AllVelocityDriven);
 }
 BENCHMARK(BM_AllVelocityDriven)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_Pile(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), Scene::Mix::Pile);
-    for (auto _ : state) {
-        scene.Frame();
-    }
-    state.counters["agents"] = static_cast<double>(dv::NavWorld::AgentCount());
+    RunScene(state, Scene::Mix::Pile);
 }
 BENCHMARK(BM_Pile)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

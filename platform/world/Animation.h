@@ -1,7 +1,8 @@
 // Animation: a model plays one named state at a time from its clips.
 //
-// The clips (name, length, looping) come from the model's template for now; when models are
-// loaded from files their clips will be added the same way. Time advances in
+// The clips (name, length, looping) are listed in the model's template, which the model
+// generator writes from the same clips it puts in the model file; the poses themselves are read
+// from the model by name when it is drawn. Time advances in
 // FrameStage::Simulation by the scaled frame time times `speed`, only while the component is
 // enabled and its object active; hiding a model pauses it where it is.
 //

@@ -16,11 +16,11 @@
 // in world units along the camera's forward axis (negative behind the camera).
 #pragma once
 
+#include "platform/core/Color.h"
 #include "platform/core/Component.h"
 #include "platform/core/Matrix4x4.h"
 #include "platform/core/Vector2.h"
 #include "platform/world/Bounds.h"
-#include "platform/core/Color.h"
 
 #include <vector>
 

@@ -108,10 +108,6 @@ WorldShape CapsuleCollider::MakeShape(const Transform& t) const {
     return WorldShape::Capsule(p.center - dir * half, p.center + dir * half, worldRadius);
 }
 
-} // namespace dv
-
-namespace dv {
-
 int BoxCollider::ShapeSettings(float* out) const {
     const float v[] = {center.x, center.y, center.z, size.x, size.y, size.z};
     std::copy(std::begin(v), std::end(v), out);

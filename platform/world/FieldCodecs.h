@@ -10,9 +10,9 @@
 #pragma once
 
 #include "platform/assets/ComponentRegistry.h"
+#include "platform/core/Color.h"
 #include "platform/world/Animation.h"
 #include "platform/world/Bounds.h"
-#include "platform/core/Color.h"
 #include "platform/world/Material.h"
 
 namespace dv {

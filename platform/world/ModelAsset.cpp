@@ -381,7 +381,7 @@ private:
                 n.children.push_back(m_remap[static_cast<size_t>(child)]);
             }
             if (!src.matrix.empty()) {
-                if (src.matrix.size() != 16 || !std::all_of(src.matrix.begin(), src.matrix.end(), Finite)) {
+                if (!AllFinite(src.matrix, 16)) {
                     return Fail("node " + n.name + " has a bad matrix");
                 }
                 DecomposeMatrix(src.matrix, n.translation, n.rotation, n.scale);

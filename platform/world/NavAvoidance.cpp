@@ -1,5 +1,7 @@
 #include "platform/world/NavAvoidance.h"
 
+#include "platform/core/Mathf.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -18,7 +20,6 @@ namespace {
 
 constexpr int kMaxDivs = 32;
 constexpr int kMaxRings = 4;
-constexpr float kPi = 3.14159265f;
 constexpr int kLanes = 4; // candidates scored side by side
 
 // A circle with everything that does not depend on the candidate velocity worked out.
@@ -41,7 +42,7 @@ const Turn& TurnFor(int divisions) {
             Turn turn[kMaxDivs + 1];
         } table;
         for (int n = 1; n <= kMaxDivs; ++n) {
-            const float angle = (1.0f / static_cast<float>(n)) * kPi * 2;
+            const float angle = (1.0f / static_cast<float>(n)) * Mathf::kPi * 2;
             table.turn[n] = {std::cos(angle), std::sin(angle), std::cos(angle * 0.5f),
                              std::sin(angle * 0.5f)};
         }

@@ -3,6 +3,10 @@
 // game that includes the public navigation headers never sees Detour.
 #pragma once
 
+#include "platform/core/Vector3.h"
+
+#include <cmath>
+
 class dtNavMesh;
 class dtNavMeshQuery;
 class dtQueryFilter;
@@ -17,6 +21,24 @@ struct NavDetourAccess {
 };
 
 namespace navdetour {
+
+// Detour takes points as three floats.
+inline void ToFloats(const Vector3& v, float* out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+inline Vector3 ToVector(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+inline bool IsFinite(const float* v, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(v[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Polygon flags are 1 << area id (set by the baker), so a mask of areas is the include set.
 void SetAreaMask(dtQueryFilter& filter, int areaMask);

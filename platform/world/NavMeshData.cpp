@@ -20,6 +20,10 @@ static_assert(sizeof(dtPolyRef) == 4, "Debian's Detour uses 32-bit polygon refs:
 
 namespace {
 
+using navdetour::IsFinite;
+using navdetour::ToFloats;
+using navdetour::ToVector;
+
 constexpr int kQueryNodes = 4096;      // search nodes of path and circle queries
 constexpr int kMaxPathPolys = 1024;    // polygons of one path; longer walks end partial
 constexpr int kMaxCorners = 1024;      // corners of one path
@@ -28,15 +32,6 @@ constexpr int kMaxWallSegments = 64;   // wall pieces of one polygon (6 edges, s
 constexpr float kMaxEdgeSearch = 4096; // no city is wider; beyond it a mesh with no rim is broken
 // Tile data counts beyond these are damage, not a bigger city.
 constexpr int kMaxTileCount = 1 << 22;
-
-bool IsFinite(const float* v, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(v[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 int64_t Align4(int64_t size) {
     return (size + 3) & ~int64_t{3};
@@ -201,15 +196,6 @@ private:
     dtPolyRef m_bestRef = 0;
     float m_best[3] = {0, 0, 0};
 };
-
-Vector3 ToVector(const float* v) {
-    return {v[0], v[1], v[2]};
-}
-void ToFloats(const Vector3& v, float* out) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-}
 
 int AreaBitOf(const dtNavMesh& mesh, dtPolyRef ref) {
     const dtMeshTile* tile = nullptr;

@@ -1,10 +1,13 @@
 // The agent simulation. The order of a step is written down in NavWorld.h.
 #include "platform/world/NavWorld.h"
 
+#include "platform/world/NavAvoidance.h"
 #include "platform/world/NavDetour.h"
 #include "platform/world/NavMesh.h"
 #include "platform/world/NavMeshAgent.h"
 #include "platform/world/Prefetch.h"
+#include "platform/world/UniformGrid.h"
+#include "platform/world/WorkerPool.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -12,10 +15,6 @@
 #include "platform/core/StopWatch.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
-
-#include "platform/world/NavAvoidance.h"
-#include "platform/world/UniformGrid.h"
-#include "platform/world/WorkerPool.h"
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -31,6 +30,8 @@
 namespace dv {
 
 namespace {
+
+using navdetour::ToFloats;
 
 constexpr int kMaxNeighbours = 8;       // circles handed to the sampler, at the best quality
 constexpr float kNeighbourRange = 8.0f; // × radius: how far an agent looks for others to avoid
@@ -77,12 +78,6 @@ const AvoidanceSettings& SettingsFor(ObstacleAvoidanceType type) {
     };
     const auto index = static_cast<size_t>(type);
     return kSettings[index < std::size(kSettings) ? index : std::size(kSettings) - 1];
-}
-
-void ToFloats(const Vector3& v, float* out) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
 }
 
 struct Neighbour {
@@ -604,11 +599,11 @@ void NavWorld::Step(float deltaTime) {
         }
         const NavMeshAgent& agent = *world.agents[i];
         navdetour::SetAreaMask(filter, agent.areaMask);
-        move.outcome = SurfaceStep(threadQuery, navMesh, world.level, filter, agent.m_surfacePosition,
-                                   agent.m_polyRef, agent.m_surfacePosition + velocity * dt, move.surface,
-                                   move.polyRef)
-                           ? Move::Moved
-                           : Move::Lost;
+        move.outcome =
+            SurfaceStep(threadQuery, navMesh, world.level, filter, agent.m_surfacePosition, agent.m_polyRef,
+                        agent.m_surfacePosition + velocity * dt, move.surface, move.polyRef)
+                ? Move::Moved
+                : Move::Lost;
     };
     auto applyOne = [&world](size_t i) {
         if (!world.state[i].placed) {

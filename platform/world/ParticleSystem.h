@@ -7,8 +7,8 @@
 // until stopped. The presentation layer spawns and draws the particles from these values.
 #pragma once
 
-#include "platform/core/Component.h"
 #include "platform/core/Color.h"
+#include "platform/core/Component.h"
 
 namespace dv {
 

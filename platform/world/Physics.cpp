@@ -1,7 +1,6 @@
 #include "platform/world/Physics.h"
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
 #include "platform/core/StopWatch.h"
 #include "platform/world/Collider.h"
 #include "platform/world/Prefetch.h"

@@ -187,6 +187,19 @@ private:
         const auto i = static_cast<int32_t>(c);
         return i - (c < static_cast<float>(i) ? 1 : 0);
     }
+    // True when p and q are entries of the same cell and that cell is the first one both boxes
+    // cover (the corner where both begin): the one cell their pair is reported in.
+    static bool PairCell(const Entry& p, const Entry& q) {
+        return p.cx == q.cx && p.cz == q.cz && p.cx == std::max(p.x0, q.x0) && p.cz == std::max(p.z0, q.z0);
+    }
+    // Calls f with the ids of a pair, the entry added first first.
+    template <class F> static void Report(const Entry& p, const Entry& q, F& f) {
+        if (p.order < q.order) {
+            f(p.id, q.id);
+        } else {
+            f(q.id, p.id);
+        }
+    }
     size_t Bucket(int32_t x, int32_t z) const {
         const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u;
         return (h ^ (h >> 15)) & m_mask;
@@ -210,15 +223,10 @@ template <class F> void BoxGrid::ForEachPair(F&& f) const {
             const Entry& p = m_entries[i];
             for (uint32_t j = i + 1; j < end; ++j) {
                 const Entry& q = m_entries[j];
-                if (p.cx != q.cx || p.cz != q.cz || p.cx != std::max(p.x0, q.x0) ||
-                    p.cz != std::max(p.z0, q.z0)) {
+                if (!PairCell(p, q)) {
                     continue;
                 }
-                if (p.order < q.order) {
-                    f(p.id, q.id);
-                } else {
-                    f(q.id, p.id);
-                }
+                Report(p, q, f);
             }
         }
     }
@@ -235,14 +243,10 @@ template <class F> void BoxGrid::ForEachNearPairFrom(size_t entry, F&& f) const 
     const uint32_t end = m_bucketStart[Bucket(p.cx, p.cz) + 1];
     for (auto j = static_cast<uint32_t>(entry) + 1; j < end; ++j) {
         const Entry& q = m_entries[j];
-        if (p.cx != q.cx || p.cz != q.cz || p.cx != std::max(p.x0, q.x0) || p.cz != std::max(p.z0, q.z0)) {
+        if (!PairCell(p, q)) {
             continue;
         }
-        if (p.order < q.order) {
-            f(p.id, q.id);
-        } else {
-            f(q.id, p.id);
-        }
+        Report(p, q, f);
     }
     static constexpr int32_t kForward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     for (const auto& step : kForward) {
@@ -254,11 +258,7 @@ template <class F> void BoxGrid::ForEachNearPairFrom(size_t entry, F&& f) const 
             if (q.cx != x || q.cz != z) {
                 continue;
             }
-            if (p.order < q.order) {
-                f(p.id, q.id);
-            } else {
-                f(q.id, p.id);
-            }
+            Report(p, q, f);
         }
     }
 }

@@ -131,12 +131,4 @@ bool VisibilitySystem::IsVisible(const GameObject& object) const {
     return found != m_groupOf.end() && m_groups[found->second].visible;
 }
 
-size_t VisibilitySystem::BoundsCount() const {
-    size_t n = 0;
-    for (const Group& g : m_groups) {
-        n += g.members.size();
-    }
-    return n;
-}
-
 } // namespace dv

@@ -46,7 +46,6 @@ public:
 
     // The object's state as of the last step (false for objects without bounds).
     bool IsVisible(const GameObject& object) const;
-    size_t BoundsCount() const;
 
 private:
     struct Group {

@@ -21,6 +21,10 @@ std::unique_ptr<WorkerPool>& SharedSlot() {
     return pool;
 }
 
+int SharedThreadsWanted() {
+    return g_sharedThreads > 0 ? g_sharedThreads : WorkerPool::DefaultThreadCount();
+}
+
 } // namespace
 
 WorkerPool::WorkerPool(int threads) {
@@ -125,7 +129,7 @@ int WorkerPool::DefaultThreadCount() {
 WorkerPool& WorkerPool::Shared() {
     std::unique_ptr<WorkerPool>& pool = SharedSlot();
     if (pool == nullptr) {
-        pool = std::make_unique<WorkerPool>(g_sharedThreads > 0 ? g_sharedThreads : DefaultThreadCount());
+        pool = std::make_unique<WorkerPool>(SharedThreadsWanted());
     }
     return *pool;
 }
@@ -133,7 +137,7 @@ WorkerPool& WorkerPool::Shared() {
 void WorkerPool::SetSharedThreadCount(int threads) {
     g_sharedThreads = std::max(threads, 0);
     std::unique_ptr<WorkerPool>& pool = SharedSlot();
-    const int wanted = g_sharedThreads > 0 ? g_sharedThreads : DefaultThreadCount();
+    const int wanted = SharedThreadsWanted();
     if (pool != nullptr && pool->ThreadCount() != wanted) {
         pool.reset();
         pool = std::make_unique<WorkerPool>(wanted);

@@ -3,7 +3,7 @@
 #include "platform/world/NavWorld.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/world/Animation.h"
 #include "platform/world/Camera.h"
 #include "platform/world/ParticleSystem.h"

@@ -9,6 +9,7 @@
 #include "platform/assets/SceneManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
 #include "platform/world/Camera.h"
 #include "platform/world/CameraRig.h"
 #include "platform/world/WorldComponents.h"
@@ -131,7 +132,7 @@ TEST(CameraManagerFollowTest, WithAndWithoutSnap) {
             // The camera is placed in the same call: 22 back and up along a 50-degree tilt.
             const Vector3 camera = manager->mainCamera->transform().Position();
             EXPECT_NEAR(Vector3::Distance(camera, at), 22.0f, 1e-3f);
-            EXPECT_NEAR(camera.y - at.y, 22.0f * std::sin(50.0f * 3.14159265f / 180.0f), 1e-3f);
+            EXPECT_NEAR(camera.y - at.y, 22.0f * std::sin(50.0f * dv::Mathf::kDeg2Rad), 1e-3f);
         } else {
             ExpectNear(cameraTarget->transform().Position(), start, 1e-4f, "not moved before the frame");
         }

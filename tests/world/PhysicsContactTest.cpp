@@ -292,13 +292,7 @@ TEST_F(ContactTest, GridFindsTheSamePairsAsTestingEveryPair) {
             enters += n.rfind("Enter ", 0) == 0 ? 1 : 0;
         }
     }
-    size_t expectedEnters = 0;
-    for (auto [x, y] : expected) {
-        (void)x;
-        (void)y;
-        expectedEnters += 2;
-    }
-    EXPECT_EQ(enters, expectedEnters);
+    EXPECT_EQ(enters, 2 * expected.size()); // each contact begins on both sides
 }
 
 // ---- the project's matrix -----------------------------------------------------------------------

@@ -2,8 +2,6 @@
 // the pair and overlap questions of BoxGrid, with clusters, far-flung items and cells spanned.
 #include "platform/world/UniformGrid.h"
 
-#include "platform/world/WorkerPool.h"
-
 #include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
@@ -213,10 +211,6 @@ TEST(UniformGridTest, BoxGridReportsEveryOverlappingPairOnce) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // Everything a grid tells, in the order it tells it: visits of searches around some points, and
 // the pairs of a box grid.
 struct Answers {
@@ -225,17 +219,15 @@ struct Answers {
     bool operator==(const Answers&) const = default;
 };
 
-} // namespace
-
-TEST(UniformGridTest, RebuildsOnThePoolGiveTheSameAnswersInAddOrderOnAnyThreadCount) {
-    // Enough items for many chunks of the sort, many sharing a cell.
+// The grids keep their arrays from one rebuild to the next (a world of steady size allocates
+// nothing): what they held before must never show in what they answer after a rebuild.
+TEST(UniformGridTest, RebuildsGiveTheSameAnswersInAddOrderWhateverTheGridsHeldBefore) {
+    // Enough items that many share a cell.
     dv::Random::InitState(11);
     const std::vector<Point> points = MakePoints(6000, true);
     const std::vector<Box> boxes = MakeBoxes(5000, 0.2f, 3.0f);
-    auto answers = [&](int threads) {
-        dv::WorkerPool::SetSharedThreadCount(threads);
+    auto answers = [&](dv::PointGrid& points2, dv::BoxGrid& grid) {
         Answers out;
-        dv::PointGrid points2;
         points2.Begin(1.0f);
         for (uint32_t i = 0; i < points.size(); ++i) {
             points2.Add(points[i].x, points[i].z, i);
@@ -267,7 +259,6 @@ TEST(UniformGridTest, RebuildsOnThePoolGiveTheSameAnswersInAddOrderOnAnyThreadCo
             }
             out.visits.insert(out.visits.end(), visits.begin(), visits.end());
         }
-        dv::BoxGrid grid;
         grid.Begin(1.0f);
         for (uint32_t i = 0; i < boxes.size(); ++i) {
             const Box& b = boxes[i];
@@ -284,12 +275,35 @@ TEST(UniformGridTest, RebuildsOnThePoolGiveTheSameAnswersInAddOrderOnAnyThreadCo
         }
         return out;
     };
-    const Answers one = answers(1);
-    EXPECT_FALSE(one.visits.empty());
-    EXPECT_FALSE(one.pairs.empty());
-    for (int threads : {2, 3, 4}) {
-        SCOPED_TRACE(threads);
-        EXPECT_TRUE(answers(threads) == one);
+    dv::PointGrid freshPoints;
+    dv::BoxGrid freshBoxes;
+    const Answers fresh = answers(freshPoints, freshBoxes);
+    EXPECT_FALSE(fresh.visits.empty());
+    EXPECT_FALSE(fresh.pairs.empty());
+
+    // Grids that held something else first: more items, in other cells, of other sizes.
+    struct Before {
+        const char* name;
+        float cell;
+        int count;
+    };
+    const Before befores[] = {{"more items in finer cells", 0.25f, 9000}, {"a few in wide cells", 8.0f, 50}};
+    for (const Before& before : befores) {
+        SCOPED_TRACE(before.name);
+        dv::PointGrid reusedPoints;
+        dv::BoxGrid reusedBoxes;
+        reusedPoints.Begin(before.cell);
+        for (const Point& p : MakePoints(before.count, false)) {
+            reusedPoints.Add(p.x + 7.0f, p.z - 3.0f, 12345);
+        }
+        reusedPoints.Finish();
+        reusedBoxes.Begin(before.cell);
+        for (const Box& b : MakeBoxes(before.count, 0.5f, 4.0f)) {
+            reusedBoxes.Add(54321, reusedBoxes.CellsOf(b.minX, b.minZ, b.maxX, b.maxZ));
+        }
+        reusedBoxes.Finish();
+        EXPECT_TRUE(answers(reusedPoints, reusedBoxes) == fresh);
     }
-    dv::WorkerPool::SetSharedThreadCount(0);
 }
+
+} // namespace
