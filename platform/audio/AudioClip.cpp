@@ -5,7 +5,7 @@
 #include "platform/audio/WavReader.h"
 #include "platform/core/Log.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace dv {
 
@@ -43,20 +43,19 @@ Resources::Loader MakeLoader(Decoder decode) {
     };
 }
 
-std::atomic<bool> g_loadersRegistered{false};
-
 } // namespace
 
 void AudioClip::RegisterLoaders() {
-    Resources::RegisterLoader(".wav", ResourceKind::AudioClip, MakeLoader(&DecodeWav));
-    Resources::RegisterLoader(".ogg", ResourceKind::AudioClip, MakeLoader(&DecodeVorbis));
-    g_loadersRegistered = true;
+    // Once only: registering a loader again drops the clips already decoded through it.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Resources::RegisterLoader(".wav", ResourceKind::AudioClip, MakeLoader(&DecodeWav));
+        Resources::RegisterLoader(".ogg", ResourceKind::AudioClip, MakeLoader(&DecodeVorbis));
+    });
 }
 
 AudioClip* AudioClip::Load(std::string_view path) {
-    if (!g_loadersRegistered) {
-        RegisterLoaders();
-    }
+    RegisterLoaders();
     return Resources::LoadAs<AudioClip>(path, "audio clip");
 }
 

@@ -51,7 +51,7 @@ public:
     // Makes sure the clip loaders are registered first.
     static AudioClip* Load(std::string_view path);
 
-    // Registers the ".wav" and ".ogg" loaders with the resource layer. Safe to call again.
+    // Registers the ".wav" and ".ogg" loaders with the resource layer; later calls do nothing.
     static void RegisterLoaders();
 
 private:

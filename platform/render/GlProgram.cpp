@@ -8,6 +8,17 @@ namespace dv {
 
 namespace {
 
+// The driver's message about a shader (glGetShaderiv, glGetShaderInfoLog) or a program
+// (glGetProgramiv, glGetProgramInfoLog).
+std::string InfoLog(GLuint object, decltype(&glGetShaderiv) getParameter,
+                    decltype(&glGetShaderInfoLog) getLog) {
+    GLint length = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> message(static_cast<size_t>(length > 1 ? length : 1));
+    getLog(object, length, nullptr, message.data());
+    return message.data();
+}
+
 GLuint CompileStage(GLenum stage, const std::string& source, std::string_view name) {
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -16,12 +27,8 @@ GLuint CompileStage(GLenum stage, const std::string& source, std::string_view na
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> message(static_cast<size_t>(length > 1 ? length : 1));
-        glGetShaderInfoLog(shader, length, nullptr, message.data());
         Log::Error("shader " + std::string(name) + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
-                   " does not compile: " + message.data());
+                   " does not compile: " + InfoLog(shader, glGetShaderiv, glGetShaderInfoLog));
         glDeleteShader(shader);
         return 0;
     }
@@ -64,11 +71,8 @@ bool GlProgram::Build(std::string_view name, std::string_view vertex, std::strin
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> message(static_cast<size_t>(length > 1 ? length : 1));
-        glGetProgramInfoLog(program, length, nullptr, message.data());
-        Log::Error("shader " + std::string(name) + " does not link: " + message.data());
+        Log::Error("shader " + std::string(name) +
+                   " does not link: " + InfoLog(program, glGetProgramiv, glGetProgramInfoLog));
         glDeleteProgram(program);
         return false;
     }

@@ -86,7 +86,6 @@ std::unique_ptr<GlWorldRenderer> GlWorldRenderer::Create(bool gles) {
 }
 
 bool GlWorldRenderer::Init(bool gles) {
-    m_gles = gles;
     const std::string lit = "#define LIT 1\n";
     const std::string skinned = "#define SKINNED 1\n";
     const std::string depth = "#define DEPTH_ONLY 1\n";
@@ -313,14 +312,7 @@ void GlWorldRenderer::FillPose(const Renderer& renderer, const GpuMesh& mesh, co
     if (!mesh.skinned || animation == nullptr || animation->CurrentState().empty()) {
         return;
     }
-    auto findClip = [&](const std::string& state) -> const BakedClip* {
-        for (const BakedClip& clip : mesh.clips) {
-            if (clip.name == state) {
-                return &clip;
-            }
-        }
-        return nullptr;
-    };
+    auto findClip = [&](const std::string& state) { return MeshData::FindClip(mesh.clips, state); };
     auto loops = [&](const std::string& state) {
         const AnimationClip* clip = animation->GetClip(state);
         return clip == nullptr || clip->loop;

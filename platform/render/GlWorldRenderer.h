@@ -177,7 +177,6 @@ private:
     void SetFrameUniforms(Program& p, const Matrix4x4& viewProj, const Vector3& cameraPosition,
                           const Color& fog, bool shadows);
 
-    bool m_gles = false;
     Program m_lit, m_litSkinned, m_unlit, m_unlitSkinned, m_depth, m_depthSkinned, m_sprite;
     std::unordered_map<std::string, std::unique_ptr<GpuMesh>> m_meshes;
     std::set<std::string, std::less<>> m_missingMeshes; // reported once each

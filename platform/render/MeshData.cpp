@@ -59,8 +59,8 @@ bool MeshData::BakeClip(std::string name, float length, const PoseSampler& sampl
     return true;
 }
 
-const BakedClip* MeshData::FindClip(std::string_view name) const {
-    for (const BakedClip& clip : clips) {
+const BakedClip* MeshData::FindClip(const std::vector<BakedClip>& clipList, std::string_view name) {
+    for (const BakedClip& clip : clipList) {
         if (clip.name == name) {
             return &clip;
         }

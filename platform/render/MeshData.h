@@ -81,7 +81,9 @@ struct MeshData {
     // seconds into the clip. Clips of zero or negative length are refused.
     using PoseSampler = std::function<void(float time, std::vector<Matrix4x4>& matrices)>;
     bool BakeClip(std::string name, float length, const PoseSampler& sample);
-    const BakedClip* FindClip(std::string_view name) const;
+    const BakedClip* FindClip(std::string_view name) const { return FindClip(clips, name); }
+    // The clip of that name among `clipList` (a mesh's clips kept without the rest of it).
+    static const BakedClip* FindClip(const std::vector<BakedClip>& clipList, std::string_view name);
     // The pose row for `time` seconds into `clip`, wrapped when `loop`, else held on the last
     // frame; 0, the bind pose, for a null clip.
     static int PoseRow(const BakedClip* clip, float time, bool loop);

@@ -42,11 +42,9 @@ out vec4 vShadowPos;
 mat4 PoseMatrix(float joint, float row) {
     int x = int(joint) * 3;
     int y = int(row);
-    vec4 r0 = texelFetch(uPoses, ivec2(x, y), 0);
-    vec4 r1 = texelFetch(uPoses, ivec2(x + 1, y), 0);
-    vec4 r2 = texelFetch(uPoses, ivec2(x + 2, y), 0);
-    return mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0), vec4(r0.z, r1.z, r2.z, 0.0),
-                vec4(r0.w, r1.w, r2.w, 1.0));
+    // The texels are the matrix's rows; GLSL builds matrices from columns.
+    return transpose(mat4(texelFetch(uPoses, ivec2(x, y), 0), texelFetch(uPoses, ivec2(x + 1, y), 0),
+                          texelFetch(uPoses, ivec2(x + 2, y), 0), vec4(0.0, 0.0, 0.0, 1.0)));
 }
 mat4 SkinMatrix(float row) {
     return PoseMatrix(aJoints.x, row) * aWeights.x + PoseMatrix(aJoints.y, row) * aWeights.y +
@@ -66,8 +64,9 @@ void main() {
     normal = mat3(skin) * normal;
 #endif
     vec3 world = vec3(dot(iRow0, local), dot(iRow1, local), dot(iRow2, local));
+    vec4 lightPosition = uLightViewProj * vec4(world, 1.0);
 #ifdef DEPTH_ONLY
-    gl_Position = uLightViewProj * vec4(world, 1.0);
+    gl_Position = lightPosition;
 #else
     // The inverse transpose of rotation * scale is the matrix itself over the squared scale.
     vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
@@ -81,7 +80,7 @@ void main() {
     vColor = aColor * slotColor;
     vUv = aUv;
     vWorld = world;
-    vShadowPos = uLightViewProj * vec4(world, 1.0);
+    vShadowPos = lightPosition;
     gl_Position = uViewProj * vec4(world, 1.0);
 #endif
 }

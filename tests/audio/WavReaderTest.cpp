@@ -46,44 +46,32 @@ TEST(WavReader, SkipsOtherChunksAndTheirPadding) {
 }
 
 TEST(WavReader, ReadsTheExtensibleFormWithAPcmSubformat) {
+    // An extensible format chunk for stereo 16-bit at 22050 Hz, its sub-format named by `guid`.
+    auto extensible = [](const std::string& guid) {
+        return Bytes{}
+            .Tag("fmt ")
+            .U32(40)
+            .U16(0xFFFE)
+            .U16(2)
+            .U32(22050)
+            .U32(22050 * 4)
+            .U16(4)
+            .U16(16)
+            .U16(22)
+            .U16(16)
+            .U32(3)
+            .Raw(guid)
+            .data;
+    };
     std::string guid("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
-    std::string fmt = Bytes{}
-                          .Tag("fmt ")
-                          .U32(40)
-                          .U16(0xFFFE)
-                          .U16(2)
-                          .U32(22050)
-                          .U32(22050 * 4)
-                          .U16(4)
-                          .U16(16)
-                          .U16(22)
-                          .U16(16)
-                          .U32(3)
-                          .Raw(guid)
-                          .data;
     std::string error;
-    auto pcm = dv::DecodeWav(Riff(fmt + DataChunk(Pcm16(5, 2))), error);
+    auto pcm = dv::DecodeWav(Riff(extensible(guid) + DataChunk(Pcm16(5, 2))), error);
     ASSERT_TRUE(pcm) << error;
     EXPECT_EQ(pcm->channels, 2);
     EXPECT_EQ(pcm->FrameCount(), 5);
 
     guid[0] = 3; // IEEE float
-    EXPECT_FALSE(dv::DecodeWav(Riff(Bytes{}
-                                        .Tag("fmt ")
-                                        .U32(40)
-                                        .U16(0xFFFE)
-                                        .U16(2)
-                                        .U32(22050)
-                                        .U32(0)
-                                        .U16(4)
-                                        .U16(16)
-                                        .U16(22)
-                                        .U16(16)
-                                        .U32(3)
-                                        .Raw(guid)
-                                        .data +
-                                    DataChunk(Pcm16(5, 2))),
-                               error));
+    EXPECT_FALSE(dv::DecodeWav(Riff(extensible(guid) + DataChunk(Pcm16(5, 2))), error));
     EXPECT_EQ(error, "format 3 is not plain PCM");
 }
 
@@ -194,6 +182,9 @@ TEST(WavReader, ABrokenFileLoadsAsNoClipWithOneErrorLine) {
     EXPECT_EQ(fine->Name(), "fine");
     EXPECT_DOUBLE_EQ(fine->Length(), 0.25);
     EXPECT_EQ(dv::AudioClip::Load("Sound/fine"), fine) << "clips are cached";
+    dv::AudioSystem::Start(true);
+    EXPECT_EQ(dv::AudioClip::Load("Sound/fine"), fine) << "starting the audio system decodes nothing again";
+    dv::AudioSystem::Stop();
 }
 
 } // namespace

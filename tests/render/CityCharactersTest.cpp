@@ -3,6 +3,7 @@
 // picture. The picture is saved as render-output/city_characters.png under the test folder of
 // the build tree.
 #include "RenderTestSupport.h"
+#include "tests/render/WorldTestScene.h"
 
 #include "platform/assets/SceneManager.h"
 #include "platform/assets/Template.h"
@@ -28,14 +29,10 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace dvtest {
 namespace {
-
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
 
 struct Leader {
     const char* model;
@@ -93,32 +90,26 @@ float TeamHue(int team) {
     return ToHsv(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF).hue;
 }
 
-// Pixel at (x, y) from the bottom-left corner of a read-back picture (top row first).
-const uint8_t* PixelAt(const dv::Image& image, int x, int y) {
+// Pixel at (x, y) from the bottom-left corner of a read-back picture (top row first), the
+// nearest edge pixel for a point outside it.
+const uint8_t* ClampedPixel(const dv::Image& image, int x, int y) {
     return image.At(std::clamp(x, 0, image.Width() - 1),
                     std::clamp(image.Height() - 1 - y, 0, image.Height() - 1));
 }
 
-class CityCharactersTest : public ::testing::Test {
+// The phone's portrait screen, with the UI pass as well as the world.
+class CityCharactersTest : public WorldStage<540, 960> {
 protected:
     void SetUp() override {
-        m_world = std::make_unique<TestWorld>();
-        dv::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.offscreen = true;
-        m_window = dv::SdlWindow::Open(options);
-        if (!m_window) {
-            GTEST_SKIP() << "no OpenGL context could be made (SDL offscreen driver through EGL)";
+        WorldStage::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        m_renderer = dv::GlWorldRenderer::Create(m_window->IsGles());
-        ASSERT_NE(m_renderer, nullptr) << "the world programs must build";
         std::string why;
         ASSERT_TRUE(dv::LoadGlFunctions([](const char* name) { return SDL_GL_GetProcAddress(name); }, &why))
             << why;
         m_ui = dv::Gl2DRenderer::Create();
         ASSERT_NE(m_ui, nullptr) << "the 2D program must build";
-        dv::Screen::SetSize(kWidth, kHeight);
         // The level a new player starts at: scaled, multisampled, with a shadow map.
         dv::Application::SetQualityLevel(3);
         dv::RegisterWorldComponents();
@@ -126,14 +117,9 @@ protected:
 
     void TearDown() override {
         m_ui.reset();
-        m_renderer.reset();
-        m_window.reset();
-        m_world.reset();
+        WorldStage::TearDown();
     }
 
-    std::unique_ptr<TestWorld> m_world;
-    std::unique_ptr<dv::SdlWindow> m_window;
-    std::unique_ptr<dv::GlWorldRenderer> m_renderer;
     std::unique_ptr<dv::Gl2DRenderer> m_ui;
 };
 
@@ -187,23 +173,9 @@ TEST_F(CityCharactersTest, LeadersShowTheirTeamColoursInTheCityUnderAHangulLabel
     EXPECT_TRUE(shot.WritePng(file)) << file;
 
     // Not a flat clear colour: many colours and real contrast.
-    std::set<uint32_t> colours;
-    double sum = 0.0;
-    double sumSquares = 0.0;
-    int samples = 0;
-    for (int y = 0; y < kHeight; y += 3) {
-        for (int x = 0; x < kWidth; x += 3) {
-            const uint8_t* p = PixelAt(world, x, y);
-            colours.insert(static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]);
-            const double luma = 0.3 * p[0] + 0.6 * p[1] + 0.1 * p[2];
-            sum += luma;
-            sumSquares += luma * luma;
-            ++samples;
-        }
-    }
-    const double mean = sum / samples;
-    EXPECT_GE(colours.size(), 64u);
-    EXPECT_GT(sumSquares / samples - mean * mean, 100.0) << "a flat picture: nothing was drawn";
+    const PictureSpread spread = SpreadOf(world);
+    EXPECT_GE(spread.colours, 64u);
+    EXPECT_GT(spread.lumaVariance, 100.0) << "a flat picture: nothing was drawn";
 
     // Each leader's team colour shows where it stands: around the projected chest, the saturated
     // pixels are counted by the team hue they are nearest to (within a tolerance that allows
@@ -222,7 +194,7 @@ TEST_F(CityCharactersTest, LeadersShowTheirTeamColoursInTheCityUnderAHangulLabel
         for (int dy = -kWindow; dy <= kWindow; ++dy) {
             for (int dx = -kWindow; dx <= kWindow; ++dx) {
                 const uint8_t* p =
-                    PixelAt(world, static_cast<int>(screen.x) + dx, static_cast<int>(screen.y) + dy);
+                    ClampedPixel(world, static_cast<int>(screen.x) + dx, static_cast<int>(screen.y) + dy);
                 const Hsv c = ToHsv(p[0], p[1], p[2]);
                 if (c.saturation < 0.45f || c.value < 0.15f) {
                     continue;
@@ -260,12 +232,12 @@ TEST_F(CityCharactersTest, LeadersShowTheirTeamColoursInTheCityUnderAHangulLabel
     int changedOutside = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const uint8_t* p = PixelAt(shot, x, y);
+            const uint8_t* p = ClampedPixel(shot, x, y);
             const bool inBox = x >= left && x <= right && y >= bottom && y <= top;
             if (inBox) {
                 fill += p[0] > 235 && p[1] > 235 && p[2] > 235 ? 1 : 0;
                 outline += p[0] < 45 && p[1] < 35 && p[2] < 55 ? 1 : 0;
-            } else if (std::memcmp(p, PixelAt(world, x, y), 3) != 0) {
+            } else if (std::memcmp(p, ClampedPixel(world, x, y), 3) != 0) {
                 ++changedOutside;
             }
         }
@@ -285,7 +257,7 @@ TEST_F(CityCharactersTest, LeadersShowTheirTeamColoursInTheCityUnderAHangulLabel
         int ink = 0;
         for (int y = y0; y < y0 + glyph.glyph.height; ++y) {
             for (int x = x0; x < x0 + glyph.glyph.width; ++x) {
-                const uint8_t* p = PixelAt(shot, x, y);
+                const uint8_t* p = ClampedPixel(shot, x, y);
                 ink += p[0] > 235 && p[1] > 235 && p[2] > 235 ? 1 : 0;
             }
         }

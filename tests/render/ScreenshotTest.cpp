@@ -2,12 +2,12 @@
 #include "platform/render/Screenshot.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/SdlWindow.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <set>
 
 namespace {
 
@@ -78,22 +78,9 @@ TEST(ScreenshotFile, IsNotBlank) {
     ASSERT_TRUE(image.has_value()) << path;
     EXPECT_EQ(image->Width(), 540);
     EXPECT_EQ(image->Height(), 960);
-    std::set<uint32_t> colours;
-    double sum = 0;
-    double sumSquares = 0;
-    for (int y = 0; y < image->Height(); y += 3) {
-        for (int x = 0; x < image->Width(); x += 3) {
-            const uint8_t* p = image->At(x, y);
-            colours.insert(static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]);
-            const double luma = 0.3 * p[0] + 0.6 * p[1] + 0.1 * p[2];
-            sum += luma;
-            sumSquares += luma * luma;
-        }
-    }
-    const double n = static_cast<double>((image->Height() + 2) / 3) * ((image->Width() + 2) / 3);
-    const double variance = sumSquares / n - (sum / n) * (sum / n);
-    EXPECT_GE(colours.size(), 16u);
-    EXPECT_GT(variance, 25.0) << "a flat picture: nothing was drawn";
+    const dvtest::PictureSpread spread = dvtest::SpreadOf(*image);
+    EXPECT_GE(spread.colours, 16u);
+    EXPECT_GT(spread.lumaVariance, 25.0) << "a flat picture: nothing was drawn";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// A small offscreen stage for the world renderer's tests: an SDL offscreen window (Mesa through
-// EGL, no display needed), the renderer, a test world, and helpers to put a camera and
-// coloured boxes in it and look at the picture.
+// An offscreen stage for the world renderer's tests: an SDL offscreen window (Mesa through EGL,
+// no display needed), the renderer, a test world, and helpers to put a camera and coloured
+// boxes in it and look at the picture.
 //
 // When no GL context can be made at all the tests skip with the reason; on the machines we
 // build on (llvmpipe) they run.
@@ -34,10 +34,12 @@ inline Rgb PixelAt(const dv::Image& image, int x, int yFromBottom) {
     return {p[0], p[1], p[2]};
 }
 
-class WorldTestScene : public ::testing::Test {
+// The stage at a window of `Width` x `Height` pixels; WorldTestScene below is the small one most
+// tests use.
+template <int Width, int Height> class WorldStage : public ::testing::Test {
 protected:
-    static constexpr int kWidth = 90;
-    static constexpr int kHeight = 160;
+    static constexpr int kWidth = Width;
+    static constexpr int kHeight = Height;
 
     void SetUp() override {
         m_world = std::make_unique<TestWorld>();
@@ -97,5 +99,7 @@ protected:
     std::unique_ptr<dv::SdlWindow> m_window;
     std::unique_ptr<dv::GlWorldRenderer> m_renderer;
 };
+
+using WorldTestScene = WorldStage<90, 160>;
 
 } // namespace dvtest
