@@ -8,47 +8,40 @@
 
 void LowDataMgr::LoadData() {
     _English_IDLowData.LoadLowData();
-    _DuskvaleTableLowData.LoadExpTable();
-    _DuskvaleTableLowData.LoadCostumeTable();
+    _DuskvaleTableLowData.LoadLowData();
 }
 
-uint32_t LowDataMgr::GetRank(uint32_t exp) const {
-    uint32_t rank = 1;
-    for (const auto& row : _DuskvaleTableLowData.ExpInfoList) {
-        if (row.exp() > exp) {
-            break;
-        }
-        rank = row.level;
+namespace {
+// The walk every rank question makes: the index of the first row whose threshold lies above
+// `exp` (the row count when none does). The rows before it have been reached.
+size_t FirstUnreachedRank(const std::vector<DuskvaleTableLowData::ExpInfo>& rows, uint32_t exp) {
+    size_t i = 0;
+    while (i < rows.size() && rows[i].exp() <= exp) {
+        ++i;
     }
-    return rank;
+    return i;
+}
+} // namespace
+
+uint32_t LowDataMgr::GetRank(uint32_t exp) const {
+    const auto& rows = _DuskvaleTableLowData.ExpInfoList;
+    const size_t unreached = FirstUnreachedRank(rows, exp);
+    return unreached > 0 ? rows[unreached - 1].level : 1;
 }
 
 uint32_t LowDataMgr::GetAddUnit(uint32_t exp) const {
-    uint32_t addunit = 0;
-    for (const auto& row : _DuskvaleTableLowData.ExpInfoList) {
-        if (row.exp() > exp) {
-            break;
-        }
-        addunit = row.addunit();
-    }
-    return addunit;
+    const auto& rows = _DuskvaleTableLowData.ExpInfoList;
+    const size_t unreached = FirstUnreachedRank(rows, exp);
+    return unreached > 0 ? rows[unreached - 1].addunit() : 0;
 }
 
 float LowDataMgr::GetNowRankPer(uint32_t exp) const {
-    float prev = 0.0f;
-    float next = 0.0f;
-    bool reachedNext = false;
-    for (const auto& row : _DuskvaleTableLowData.ExpInfoList) {
-        next = static_cast<float>(row.exp());
-        if (row.exp() > exp) {
-            reachedNext = true;
-            break;
-        }
-        prev = static_cast<float>(row.exp());
-    }
-    if (!reachedNext) {
-        next = 0.0f; // past the last rank: the result is zero or negative
-    }
+    const auto& rows = _DuskvaleTableLowData.ExpInfoList;
+    const size_t unreached = FirstUnreachedRank(rows, exp);
+    const float prev = unreached > 0 ? static_cast<float>(rows[unreached - 1].exp()) : 0.0f;
+    // Past the last rank there is no next threshold: 0 stands in, and the result is zero or
+    // negative.
+    const float next = unreached < rows.size() ? static_cast<float>(rows[unreached].exp()) : 0.0f;
     if (next == prev) {
         return 0.0f; // nothing to divide by (an empty table, or a single row at 0)
     }

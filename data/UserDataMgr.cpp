@@ -17,13 +17,18 @@ int32_t AddClamped(int32_t value, int64_t delta) {
     return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
 }
 
+// Sums saturate at the ends of int32_t.
+int32_t Saturated(int64_t value) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 int32_t Sum(const std::map<uint8_t, int32_t>& counts) {
     int64_t sum = 0;
     for (const auto& [type, count] : counts) {
         sum += count;
     }
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return Saturated(sum);
 }
 
 // The counters exist only after LoadLocalData; any other type is a caller's mistake.
@@ -167,7 +172,5 @@ void UserDataMgr::RemoveIngameItemCount(uint8_t type, int32_t count) {
 }
 
 int32_t UserDataMgr::GetTotalItemCount() const {
-    const int64_t total = static_cast<int64_t>(Sum(IngameItemCount)) + Sum(SaveIngameItemCount);
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return Saturated(static_cast<int64_t>(Sum(IngameItemCount)) + Sum(SaveIngameItemCount));
 }

@@ -36,6 +36,18 @@ template <class List> bool Contains(const List& list, const UIBasePanel* panel) 
     return std::any_of(list.begin(), list.end(), [panel](const auto& ref) { return ref.Get() == panel; });
 }
 
+// Hides `panel`; once the hide has run, the manager moves it to the back of ShowingPanels.
+void HideToBack(const dv::Ref<UIMgr>& mgr, UIBasePanel& panel) {
+    panel.onHide.Add(
+        [mgr] {
+            if (mgr) {
+                mgr->OnHidePanel();
+            }
+        },
+        true);
+    panel.Hide();
+}
+
 dv::Routine DeactivateNextFrame(std::string uiPath) {
     co_await dv::NextFrame();
     if (dv::GameObject* go = UIMgr::GetUI(uiPath)) {
@@ -657,19 +669,11 @@ void UIMgr::SetPrev() {
     }
     dv::Ref<UIBasePanel> current = ShowingPanels[static_cast<size_t>(cur)];
     dv::Ref<UIBasePanel> following = ShowingPanels[static_cast<size_t>(next)];
-    dv::Ref<UIMgr> self(this);
+    const dv::Ref<UIMgr> self(this);
     following->Show();
-    if (!current) {
-        return;
+    if (current) {
+        HideToBack(self, *current);
     }
-    current->onHide.Add(
-        [self] {
-            if (self) {
-                self->OnHidePanel();
-            }
-        },
-        true);
-    current->Hide();
 }
 
 void UIMgr::Prev(int depth) {
@@ -678,16 +682,6 @@ void UIMgr::Prev(int depth) {
         return;
     }
     const dv::Ref<UIMgr> self(this);
-    auto hideToBack = [self](UIBasePanel& panel) {
-        panel.onHide.Add(
-            [self] {
-                if (self) {
-                    self->OnHidePanel();
-                }
-            },
-            true);
-        panel.Hide();
-    };
     for (int step = 0; step < depth && self; ++step) {
         const int cur = FindNavigationCandidate(0);
         if (cur < 0) {
@@ -703,20 +697,20 @@ void UIMgr::Prev(int depth) {
             break;
         case PrevReturnType::Hide:
             if (current) {
-                hideToBack(*current);
+                HideToBack(self, *current);
             }
             break;
         case PrevReturnType::None:
             if (next) {
                 next->Show();
                 if (current) {
-                    hideToBack(*current);
+                    HideToBack(self, *current);
                 }
             }
             break;
         case PrevReturnType::HideAndLastDepth:
             if (current) {
-                hideToBack(*current);
+                HideToBack(self, *current);
             }
             if (current) {
                 SetLastDepth(current.Get());
@@ -724,7 +718,7 @@ void UIMgr::Prev(int depth) {
             break;
         case PrevReturnType::HideEnvetReady:
             if (next && current) {
-                hideToBack(*current);
+                HideToBack(self, *current);
                 if (current) {
                     current->HideSuccessCB = [next] {
                         if (next) {

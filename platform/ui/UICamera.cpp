@@ -204,6 +204,14 @@ bool IsInTree(const Transform& t, const GameObject& root) {
     return &t == &root.transform() || t.IsChildOf(root.transform());
 }
 
+// On screen, pixels from the bottom-left: the bounds of `local`'s corners under `toCamera`.
+Rect2D ScreenBounds(const UICamera& camera, const Matrix4x4& toCamera, const Rect2D& local) {
+    const Rect2D r = uigeom::Bounds(toCamera, local);
+    const Vector2 a = camera.CameraToScreen({r.x, r.y});
+    const Vector2 b = camera.CameraToScreen({r.Right(), r.Top()});
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -547,21 +555,14 @@ Vector3 UICamera::WorldToCamera(const Vector3& world) const {
 }
 
 Rect2D UICamera::ScreenRect(const UIWidget& widget) const {
-    const Rect2D r = uigeom::Bounds(uigeom::LocalTo(&transform(), widget.transform()), widget.LocalRect());
-    const Vector2 a = CameraToScreen({r.x, r.y});
-    const Vector2 b = CameraToScreen({r.Right(), r.Top()});
-    return {a.x, a.y, b.x - a.x, b.y - a.y};
+    return ScreenBounds(*this, uigeom::LocalTo(&transform(), widget.transform()), widget.LocalRect());
 }
 
 Rect2D UICamera::ScreenRect(const UIBoxCollider& collider) const {
     const Rect2D local{collider.center.x - std::fabs(collider.size.x) * 0.5f,
                        collider.center.y - std::fabs(collider.size.y) * 0.5f, std::fabs(collider.size.x),
                        std::fabs(collider.size.y)};
-    Matrix4x4 m = uigeom::LocalTo(&transform(), collider.transform());
-    const Rect2D r = uigeom::Bounds(m, local);
-    const Vector2 a = CameraToScreen({r.x, r.y});
-    const Vector2 b = CameraToScreen({r.Right(), r.Top()});
-    return {a.x, a.y, b.x - a.x, b.y - a.y};
+    return ScreenBounds(*this, uigeom::LocalTo(&transform(), collider.transform()), local);
 }
 
 std::optional<UICamera::Hit> UICamera::RaycastOwn(Vector2 screenPixels) const {

@@ -25,12 +25,12 @@ namespace dv {
 
 namespace {
 
-// The widget base's fields, on any widget type.
 // Members of a base class, seen as members of T (the registry deduces the class from them).
 template <class T, class M, class B> M T::*Own(M B::*member) {
     return static_cast<M T::*>(member);
 }
 
+// The widget base's fields, on any widget type.
 template <class T> void WidgetFields(ComponentRegistry::Builder<T> b) {
     b.Field("width", Own<T>(&UIWidget::width))
         .Field("height", Own<T>(&UIWidget::height))

@@ -39,6 +39,15 @@ inline Rect2D Intersect(const Rect2D& a, const Rect2D& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// The smallest rectangle holding both.
+inline Rect2D Union(const Rect2D& a, const Rect2D& b) {
+    const float x0 = std::min(a.x, b.x);
+    const float y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.Right(), b.Right());
+    const float y1 = std::max(a.Top(), b.Top());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 inline bool Contains(const Rect2D& r, float x, float y) {
     return x >= r.x && x <= r.Right() && y >= r.y && y <= r.Top();
 }

@@ -6,22 +6,18 @@ namespace dv {
 
 void UIGrid::Reposition() {
     int index = 0;
-    const int perLine = maxPerLine > 0 ? maxPerLine : 0;
     Transform& self = transform();
     for (int i = 0; i < self.ChildCount(); ++i) {
         Transform* child = self.GetChild(i);
         if (child == nullptr || (hideInactive && !child->gameObject().ActiveSelf())) {
             continue;
         }
-        int column = 0;
-        int row = 0;
-        if (arrangement == UIGridArrangement::Horizontal) {
-            column = perLine > 0 ? index % perLine : index;
-            row = perLine > 0 ? index / perLine : 0;
-        } else {
-            row = perLine > 0 ? index % perLine : index;
-            column = perLine > 0 ? index / perLine : 0;
-        }
+        // Place along the line, and which line (lines are rows for Horizontal, columns for Vertical).
+        const int along = maxPerLine > 0 ? index % maxPerLine : index;
+        const int line = maxPerLine > 0 ? index / maxPerLine : 0;
+        const bool horizontal = arrangement == UIGridArrangement::Horizontal;
+        const int column = horizontal ? along : line;
+        const int row = horizontal ? line : along;
         const Vector3 old = child->LocalPosition();
         child->SetLocalPosition(
             {static_cast<float>(column) * cellWidth, -static_cast<float>(row) * cellHeight, old.z});

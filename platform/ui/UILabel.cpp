@@ -8,14 +8,11 @@
 namespace dv {
 
 Font* UILabel::LoadedFont() {
-    if (!m_fontTried || m_loadedFontPath != font) {
-        m_fontTried = true;
-        m_loadedFontPath = font;
-        // Font::Load logs a missing or broken font itself; it caches, so asking again is cheap.
-        m_font = font.empty() ? nullptr : Font::Load(font);
+    if (m_font.Stale(font)) {
         m_laidSize = -1; // lay out again with the new face
     }
-    return m_font;
+    // Font::Load logs a missing or broken font itself; it caches, so asking again is cheap.
+    return m_font.Get(font, Font::Load);
 }
 
 TextStyle UILabel::StyleFor(int pixelSize) const {
@@ -103,7 +100,8 @@ void UILabel::MakePixelPerfect() {
 
 void UILabel::Fill(Batch2D& batch, const Transform2D& toBatch, float alpha, float order) {
     UpdateLayout();
-    if (m_font == nullptr || m_layout.Glyphs().empty()) {
+    Font* face = m_font.Loaded();
+    if (face == nullptr || m_layout.Glyphs().empty()) {
         return;
     }
     const Rect2D r = LocalRect();
@@ -113,14 +111,13 @@ void UILabel::Fill(Batch2D& batch, const Transform2D& toBatch, float alpha, floa
                    : (alignment == TextAlign::Center ? r.x + r.width * 0.5f : r.Right());
     const int row = static_cast<int>(pivot) / 3;
     origin.y = row == 0 ? r.Top() : (row == 1 ? r.y + r.height * 0.5f : r.y);
-    Color fill = color;
-    fill.a *= alpha;
+    const Color fill = Tinted(alpha);
     Color outline = effectColor;
     outline.a *= fill.a;
     if (fill.a <= 0.0f) {
         return;
     }
-    batch.DrawText(*m_font, m_layout,
+    batch.DrawText(*face, m_layout,
                    {.transform = toBatch * Transform2D::Translation(origin),
                     .color = fill,
                     .outlineColor = outline,

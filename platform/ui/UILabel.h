@@ -24,6 +24,7 @@
 // A missing font logs once and draws nothing; sizes then read as 0.
 #pragma once
 
+#include "platform/ui/UIPathCache.h"
 #include "platform/ui/UIWidget.h"
 
 #include "platform/render/TextLayout.h"
@@ -70,9 +71,7 @@ private:
     TextStyle StyleFor(int pixelSize) const;
 
     TextLayout m_layout;
-    Font* m_font = nullptr;
-    std::string m_loadedFontPath;
-    bool m_fontTried = false;
+    uicache::PathCache<Font> m_font;
     // Inputs of the last layout; a change of any of them lays the text out again.
     std::string m_laidText;
     int m_laidSize = -1;

@@ -30,7 +30,8 @@ UIPanel* UIScrollView::Panel() const {
 std::optional<Rect2D> UIScrollView::ContentBounds() const {
     const UIPanel* panel = Panel();
     const Transform* frame = panel != nullptr ? &panel->transform() : &transform();
-    std::vector<UIWidget*> widgets;
+    std::vector<UIWidget*>& widgets = m_contentWidgets;
+    widgets.clear();
     for (Transform* child : transform().Children()) {
         child->gameObject().GetComponentsInChildren<UIWidget>(widgets);
     }
@@ -40,15 +41,7 @@ std::optional<Rect2D> UIScrollView::ContentBounds() const {
             continue;
         }
         const Rect2D r = uigeom::Bounds(uigeom::LocalTo(frame, w->transform()), w->LocalRect());
-        if (!bounds) {
-            bounds = r;
-        } else {
-            const float x0 = std::min(bounds->x, r.x);
-            const float y0 = std::min(bounds->y, r.y);
-            const float x1 = std::max(bounds->Right(), r.Right());
-            const float y1 = std::max(bounds->Top(), r.Top());
-            bounds = Rect2D{x0, y0, x1 - x0, y1 - y0};
-        }
+        bounds = bounds ? uigeom::Union(*bounds, r) : r;
     }
     return bounds;
 }
@@ -169,11 +162,14 @@ void UIScrollView::Press(bool pressed) {
         m_momentum = Vector3::zero;
     }
     if (restrictWithinPanel) {
-        const Vector2 offset = ConstrainOffset();
-        if (offset.SqrMagnitude() >= kRest * kRest) {
-            m_momentum = Vector3::zero; // past an edge: spring back, do not glide further out
-            RestrictWithinBounds(false);
-        }
+        StopPastAnEdge();
+    }
+}
+
+void UIScrollView::StopPastAnEdge() {
+    if (ConstrainOffset().SqrMagnitude() >= kRest * kRest) {
+        m_momentum = Vector3::zero; // spring back, do not glide further out
+        RestrictWithinBounds(false);
     }
 }
 
@@ -214,11 +210,7 @@ void UIScrollView::Update() {
         MoveRelative(m_momentum * dt);
         m_momentum *= std::exp(-kMomentumDamping * dt);
         if (restrictWithinPanel) {
-            const Vector2 offset = ConstrainOffset();
-            if (offset.SqrMagnitude() >= kRest * kRest) {
-                m_momentum = Vector3::zero;
-                RestrictWithinBounds(false);
-            }
+            StopPastAnEdge();
         }
     } else {
         m_momentum = Vector3::zero;

@@ -26,10 +26,12 @@
 #include "platform/render/Batch2D.h"
 
 #include <optional>
+#include <vector>
 
 namespace dv {
 
 class UIPanel;
+class UIWidget;
 
 enum class UIScrollMovement : uint8_t { Horizontal, Vertical, Unrestricted };
 enum class UIScrollDragEffect : uint8_t { None, Momentum, MomentumAndSpring };
@@ -65,10 +67,14 @@ private:
     Vector3 ScreenToParent(Vector2 screenDelta) const;
     // Moves the content relative to the clip area by `offset` panel-local units.
     void MoveByPanelOffset(Vector2 offset);
+    // Past an edge of the clip area: the glide stops and the content goes back within it.
+    void StopPastAnEdge();
 
     bool m_dragging = false;
     Vector3 m_momentum{0.0f, 0.0f, 0.0f}; // parent units per second
     bool m_springing = false;
+    // ContentBounds' scratch list, kept between calls: gliding and springing ask every frame.
+    mutable std::vector<UIWidget*> m_contentWidgets;
 };
 
 } // namespace dv

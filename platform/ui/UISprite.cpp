@@ -7,12 +7,7 @@
 namespace dv {
 
 const SpriteAtlas* UISprite::LoadedAtlas() {
-    if (!m_atlasTried || m_loadedAtlasPath != atlas) {
-        m_atlasTried = true;
-        m_loadedAtlasPath = atlas;
-        m_atlas = atlas.empty() ? nullptr : SpriteAtlas::Load(atlas); // logs when unusable
-    }
-    return m_atlas;
+    return m_atlas.Get(atlas, SpriteAtlas::Load); // logs when unusable
 }
 
 const Sprite* UISprite::CurrentSprite() {
@@ -53,11 +48,9 @@ void UISprite::Fill(Batch2D& batch, const Transform2D& toBatch, float alpha, flo
     // The batch places the atlas sprite by its own pivot; put that point where it falls in the
     // widget's rectangle, so the widget's pivot alone decides the layout.
     const Vector2 at{r.x + s->pivot.x * r.width, r.y + s->pivot.y * r.height};
-    Color tint = color;
-    tint.a *= alpha;
     SpriteDraw draw{.transform = toBatch * Transform2D::Translation(at),
                     .size = {r.width, r.height},
-                    .tint = tint,
+                    .tint = Tinted(alpha),
                     .depth = order,
                     .sliced = type == UISpriteType::Sliced,
                     .fill = FillMethod::None,
@@ -70,7 +63,7 @@ void UISprite::Fill(Batch2D& batch, const Transform2D& toBatch, float alpha, flo
                 : (fillDirection == UIFillDirection::Vertical ? FillMethod::Vertical : FillMethod::Radial360);
         draw.fillAmount = std::clamp(fillAmount, 0.0f, 1.0f);
     }
-    batch.DrawSprite(*m_atlas, *s, draw);
+    batch.DrawSprite(*m_foundIn, *s, draw); // the atlas `s` was found in
 }
 
 } // namespace dv

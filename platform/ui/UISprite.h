@@ -19,6 +19,7 @@
 // A name the atlas lacks draws nothing (the atlas warns once per name).
 #pragma once
 
+#include "platform/ui/UIPathCache.h"
 #include "platform/ui/UIWidget.h"
 
 #include <string>
@@ -52,9 +53,7 @@ public:
     void Fill(Batch2D& batch, const Transform2D& toBatch, float alpha, float order) override;
 
 private:
-    const SpriteAtlas* m_atlas = nullptr;
-    std::string m_loadedAtlasPath;
-    bool m_atlasTried = false;
+    uicache::PathCache<const SpriteAtlas> m_atlas;
     const Sprite* m_sprite = nullptr;
     std::string m_foundName; // the name m_sprite was looked up by
     const SpriteAtlas* m_foundIn = nullptr;

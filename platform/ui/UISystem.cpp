@@ -138,7 +138,6 @@ void UISystem::Build() {
             item.widgetDepth = widget->depth;
             item.order = order;
             item.z = widgetZ;
-            item.alpha = 1.0f;
             if (panel != nullptr) {
                 item.z = uigeom::LocalTo(frame, panel->transform())(2, 3);
                 item.panelDepth = panel->depth;

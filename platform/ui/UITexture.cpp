@@ -19,12 +19,7 @@ const Image* UITexture::CurrentImage() {
     if (m_image) {
         return m_image->Empty() ? nullptr : m_image.get();
     }
-    if (!m_resourceTried || m_loadedPath != texture) {
-        m_resourceTried = true;
-        m_loadedPath = texture;
-        m_resourceImage = texture.empty() ? nullptr : LoadImage(texture); // logs when missing
-    }
-    return m_resourceImage;
+    return m_resourceImage.Get(texture, LoadImage); // logs when missing
 }
 
 void UITexture::MakePixelPerfect() {
@@ -45,15 +40,13 @@ void UITexture::Fill(Batch2D& batch, const Transform2D& toBatch, float alpha, fl
     if (r.width <= 0.0f || r.height <= 0.0f) {
         return;
     }
-    Color tint = color;
-    tint.a *= alpha;
     if (m_image) {
         // Code may swap the picture before the batch is drawn; the batch only holds a pointer.
         if (UISystem* system = UISystem::TryGet()) {
             system->KeepAlive(m_image);
         }
     }
-    batch.DrawImage(*image, toBatch, r, tint, order, uvRect);
+    batch.DrawImage(*image, toBatch, r, Tinted(alpha), order, uvRect);
 }
 
 } // namespace dv

@@ -11,6 +11,7 @@
 //             (default [0, 0, 1, 1])
 #pragma once
 
+#include "platform/ui/UIPathCache.h"
 #include "platform/ui/UIWidget.h"
 
 #include "platform/render/Image.h"
@@ -37,9 +38,7 @@ public:
 
 private:
     std::shared_ptr<const Image> m_image;
-    const Image* m_resourceImage = nullptr;
-    std::string m_loadedPath;
-    bool m_resourceTried = false;
+    uicache::PathCache<const Image> m_resourceImage;
 };
 
 } // namespace dv

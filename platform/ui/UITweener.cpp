@@ -80,9 +80,8 @@ void UITweener::Advance(float seconds) {
 
     switch (style) {
     case UITweenStyle::Loop:
-        if (m_factor > 1.0f) {
-            m_factor -= std::floor(m_factor);
-        } else if (m_factor < 0.0f) {
+        // Wrap into 0..1; an end met exactly stays where it is.
+        if (m_factor > 1.0f || m_factor < 0.0f) {
             m_factor -= std::floor(m_factor);
         }
         break;

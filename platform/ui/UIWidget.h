@@ -61,6 +61,14 @@ public:
         (void)alpha;
         (void)order;
     }
+
+protected:
+    // `color` with its alpha multiplied by `alpha` (the panel alpha Fill is given).
+    Color Tinted(float alpha) const {
+        Color tint = color;
+        tint.a *= alpha;
+        return tint;
+    }
 };
 
 } // namespace dv

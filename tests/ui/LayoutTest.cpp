@@ -190,6 +190,12 @@ struct PhoneSize {
     int height;
 };
 constexpr PhoneSize kPhones[] = {{540, 960}, {720, 1560}};
+
+// " at 540x960", for failure messages.
+std::string At(PhoneSize phone) {
+    return " at " + std::to_string(phone.width) + "x" + std::to_string(phone.height);
+}
+
 // The smallest type the game may end up with after shrinking a text to fit, in UI units: 18 px
 // on a 540 x 960 phone.
 constexpr int kMinLegibleSize = 24;
@@ -299,6 +305,18 @@ protected:
         }
     }
 
+    // Both checks a shown screen must pass: on the screen, and no texts over each other.
+    void ExpectLaidOut(const dv::GameObject& root, const std::string& what, const std::string& exempt = "") {
+        ExpectFits(root, what, exempt);
+        ExpectTextsApart(root, what);
+    }
+
+    // Destroys a shown layout and lets the frame end, so the next case starts on an empty screen.
+    void Dismiss(dv::GameObject* root) {
+        dv::Destroy(root);
+        world.Step();
+    }
+
     dvtest::TestWorld world;
 };
 
@@ -321,8 +339,7 @@ TEST_F(LayoutTest, EveryLayoutOpensQuietlyWithTheChildrenTheGameLooksUp) {
                 << need.path << " lacks its component (kind " << static_cast<int>(need.kind) << ")";
             EXPECT_EQ(child->ActiveSelf(), need.active) << need.path;
         }
-        dv::Destroy(root);
-        world.Step();
+        Dismiss(root);
     }
 }
 
@@ -379,8 +396,7 @@ TEST_F(LayoutTest, TouchAreasAreAThumbTallOnTheSmallestPhone) {
             EXPECT_GE(r.height, 88.0f) << PathOf(area->gameObject(), *root);
             EXPECT_GE(r.width, 88.0f) << PathOf(area->gameObject(), *root);
         }
-        dv::Destroy(root);
-        world.Step();
+        Dismiss(root);
     }
 }
 
@@ -388,15 +404,12 @@ TEST_F(LayoutTest, NothingRunsOffTheScreenOrOverlapsOnEitherPhone) {
     for (const PhoneSize phone : kPhones) {
         SetPhone(phone);
         for (const LayoutCase& layout : Layouts()) {
-            const std::string what = std::string(layout.path) + " at " + std::to_string(phone.width) + "x" +
-                                     std::to_string(phone.height);
+            const std::string what = std::string(layout.path) + At(phone);
             dv::GameObject* root = Show(layout);
             ASSERT_NE(root, nullptr) << what;
             // The lowered costume drawer hangs below the screen on purpose; the next case raises it.
-            ExpectFits(*root, what, "SkinGroup/SkinListGroup");
-            ExpectTextsApart(*root, what);
-            dv::Destroy(root);
-            world.Step();
+            ExpectLaidOut(*root, what, "SkinGroup/SkinListGroup");
+            Dismiss(root);
         }
     }
 }
@@ -406,7 +419,7 @@ TEST_F(LayoutTest, NothingRunsOffTheScreenOrOverlapsOnEitherPhone) {
 TEST_F(LayoutTest, FilledScreensStillFitOnEitherPhone) {
     for (const PhoneSize phone : kPhones) {
         SetPhone(phone);
-        const std::string size = " at " + std::to_string(phone.width) + "x" + std::to_string(phone.height);
+        const std::string size = At(phone);
         {
             dv::GameObject* ready = UIMgr::Open("InGameReadyPanel");
             ASSERT_NE(ready, nullptr);
@@ -424,8 +437,7 @@ TEST_F(LayoutTest, FilledScreensStillFitOnEitherPhone) {
             }
             grid->Reposition();
             world.Step(2);
-            ExpectFits(*ready, "the raised drawer" + size);
-            ExpectTextsApart(*ready, "the raised drawer" + size);
+            ExpectLaidOut(*ready, "the raised drawer" + size);
             for (size_t i = 0; i < entries.size(); ++i) {
                 for (size_t j = i + 1; j < entries.size(); ++j) {
                     EXPECT_FALSE(Overlaps(
@@ -439,8 +451,7 @@ TEST_F(LayoutTest, FilledScreensStillFitOnEitherPhone) {
             const dv::Rect2D showRect = camera().ScreenRect(*show);
             const dv::Vector2 centre{showRect.x + showRect.width / 2, showRect.y + showRect.height / 2};
             EXPECT_EQ(dv::UICamera::Raycast(centre), &show->gameObject()) << size;
-            dv::Destroy(ready);
-            world.Step();
+            Dismiss(ready);
         }
         {
             dv::GameObject* result = UIMgr::Open("ResultPanel");
@@ -454,38 +465,37 @@ TEST_F(LayoutTest, FilledScreensStillFitOnEitherPhone) {
             }
             grid->Reposition();
             world.Step(40);
-            ExpectFits(*result, "eight result rows" + size);
-            ExpectTextsApart(*result, "eight result rows" + size);
+            ExpectLaidOut(*result, "eight result rows" + size);
             const dv::Rect2D lastRow =
                 camera().ScreenRect(*UIBasePanel::Find<dv::UISprite>(last, "BackSprite"));
             const dv::Rect2D button =
                 camera().ScreenRect(*UIBasePanel::Find<dv::UISprite>(result, "ContinueButton"));
             EXPECT_GT(lastRow.y, button.Top()) << "the last row runs into the continue button" << size;
-            dv::Destroy(result);
-            world.Step();
+            Dismiss(result);
         }
-        {
-            dv::GameObject* hud = UIMgr::Open("InGameHudPanel");
-            ASSERT_NE(hud, nullptr);
-            for (const char* path :
-                 {"LimitGroup", "BottomMoveSprite/ItemButton_1", "BottomMoveSprite/ItemButton_2"}) {
-                UIBasePanel::Find(hud, path)->SetActive(true);
+        // Screens whose waiting children the game switches on.
+        struct Revealed {
+            const char* layout;
+            std::vector<const char*> shown;
+            const char* what;
+        };
+        const Revealed revealed[] = {
+            {"InGameHudPanel",
+             {"LimitGroup", "BottomMoveSprite/ItemButton_1", "BottomMoveSprite/ItemButton_2"},
+             "the HUD's last seconds"},
+            {"FailPanel", {"ContinueButton"}, "the failure's continue button"},
+        };
+        for (const Revealed& r : revealed) {
+            dv::GameObject* root = UIMgr::Open(r.layout);
+            ASSERT_NE(root, nullptr) << r.layout;
+            for (const char* path : r.shown) {
+                dv::GameObject* child = UIBasePanel::Find(root, path);
+                ASSERT_NE(child, nullptr) << r.layout << " " << path;
+                child->SetActive(true);
             }
             world.Step(40);
-            ExpectFits(*hud, "the HUD's last seconds" + size);
-            ExpectTextsApart(*hud, "the HUD's last seconds" + size);
-            dv::Destroy(hud);
-            world.Step();
-        }
-        {
-            dv::GameObject* fail = UIMgr::Open("FailPanel");
-            ASSERT_NE(fail, nullptr);
-            UIBasePanel::Find(fail, "ContinueButton")->SetActive(true);
-            world.Step(40);
-            ExpectFits(*fail, "the failure's continue button" + size);
-            ExpectTextsApart(*fail, "the failure's continue button" + size);
-            dv::Destroy(fail);
-            world.Step();
+            ExpectLaidOut(*root, r.what + size);
+            Dismiss(root);
         }
     }
 }
@@ -523,8 +533,7 @@ TEST_F(LayoutTest, TheLongestRunTimeTextsStayLegible) {
     for (const PhoneSize phone : kPhones) {
         SetPhone(phone);
         for (const LongText& c : cases) {
-            const std::string what =
-                std::string(c.layout) + " " + c.label + " at " + std::to_string(phone.width);
+            const std::string what = std::string(c.layout) + " " + c.label + At(phone);
             const auto layout = std::find_if(Layouts().begin(), Layouts().end(), [&](const LayoutCase& l) {
                 return std::string(l.path) == c.layout;
             });
@@ -546,8 +555,7 @@ TEST_F(LayoutTest, TheLongestRunTimeTextsStayLegible) {
             EXPECT_LE(printed.x, label->width + 1) << what;
             EXPECT_LE(printed.y, label->height + 1) << what;
             ExpectFits(*root, what, "SkinGroup/SkinListGroup");
-            dv::Destroy(root);
-            world.Step();
+            Dismiss(root);
         }
     }
 }

@@ -3,14 +3,14 @@
 
 #include "platform/assets/Template.h"
 #include "platform/core/Time.h"
+#include "platform/ui/TweenColor.h"
 #include "platform/ui/TweenPosition.h"
 #include "platform/ui/TweenScale.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -181,6 +181,41 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UITweenTest, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return std::string(info.param.name);
                          });
+
+// The Begin helpers buttons use: from where the value is now, on the one tween the object has,
+// and at once for 0 seconds.
+TEST(UITweenBeginTest, BeginStartsFromTheCurrentValueOnTheSameTween) {
+    uitest::UiScene ui;
+    dv::GameObject* go = ui.Child(nullptr, "Popup", {10, 0, 0});
+    dv::TweenPosition* first = dv::TweenPosition::Begin(*go, 1.0f, {110, 0, 0});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->from, Vector3(10, 0, 0));
+    ui.world.StepSeconds(0.5);
+    EXPECT_NEAR(go->transform().LocalPosition().x, 60.0f, kFrame + 0.01f);
+
+    dv::TweenPosition* again = dv::TweenPosition::Begin(*go, 0.0f, {5, 5, 0});
+    EXPECT_EQ(again, first);
+    std::vector<dv::TweenPosition*> tweens;
+    go->GetComponents(tweens);
+    EXPECT_EQ(tweens.size(), 1u);
+    EXPECT_EQ(go->transform().LocalPosition(), Vector3(5, 5, 0)) << "0 seconds: there at once";
+    EXPECT_FALSE(again->Enabled());
+    ui.world.Step(5);
+    EXPECT_EQ(go->transform().LocalPosition(), Vector3(5, 5, 0));
+
+    dv::GameObject* scaled = ui.Child(nullptr, "Button");
+    scaled->transform().SetLocalScale({2, 2, 2});
+    dv::TweenScale::Begin(*scaled, 0.2f, {3, 3, 3});
+    ui.world.StepSeconds(0.1);
+    EXPECT_GT(scaled->transform().LocalScale().x, 2.0f);
+    EXPECT_LT(scaled->transform().LocalScale().x, 3.0f);
+    ui.world.StepSeconds(0.2);
+    EXPECT_EQ(scaled->transform().LocalScale(), Vector3(3, 3, 3));
+
+    // A colour tween needs a widget to colour.
+    EXPECT_EQ(dv::TweenColor::Begin(*go, 0.2f, dv::Color::black), nullptr);
+    EXPECT_EQ(go->GetComponent<dv::TweenColor>(), nullptr);
+}
 
 TEST(UITweenTemplateTest, AnEnabledTweenInATemplatePlaysWhenItsObjectWakes) {
     uitest::UiScene ui;

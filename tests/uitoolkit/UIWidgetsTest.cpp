@@ -114,11 +114,11 @@ TEST_F(UILabelTest, TheTextSitsInTheRectangleByAlignmentAndPivot) {
     struct Case {
         dv::TextAlign align;
         dv::UIPivot pivot;
-        float expectLeft; // of the printed text, relative to the rectangle's left edge
-        bool fromTop;     // text block hangs from the rectangle's top
+        bool fromLeft; // the printed text starts at the rectangle's left edge (else ends at its right)
+        bool fromTop;  // text block hangs from the rectangle's top
     };
-    for (const Case c : {Case{dv::TextAlign::Left, dv::UIPivot::TopLeft, 0.0f, true},
-                         Case{dv::TextAlign::Right, dv::UIPivot::Bottom, -1.0f, false}}) {
+    for (const Case c : {Case{dv::TextAlign::Left, dv::UIPivot::TopLeft, true, true},
+                         Case{dv::TextAlign::Right, dv::UIPivot::Bottom, false, false}}) {
         dv::UILabel* label = Label("RANK");
         label->overflow = dv::UILabelOverflow::ClampContent;
         label->alignment = c.align;
@@ -130,7 +130,7 @@ TEST_F(UILabelTest, TheTextSitsInTheRectangleByAlignmentAndPivot) {
         ASSERT_EQ(batch.Commands().size(), 1u);
         const Extent e = ExtentOf(batch, 0);
         const dv::Rect2D r = label->LocalRect();
-        if (c.expectLeft >= 0.0f) {
+        if (c.fromLeft) {
             EXPECT_NEAR(e.minX, r.x, 6.0f);
         } else {
             EXPECT_NEAR(e.minX, r.Right() - printed.x, 6.0f);
