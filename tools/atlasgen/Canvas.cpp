@@ -1,5 +1,6 @@
 #include "tools/atlasgen/Canvas.h"
 
+#include "platform/core/Mathf.h"
 #include "platform/render/TextLayout.h"
 
 #include <algorithm>
@@ -12,9 +13,7 @@ namespace {
 float Length(Vec v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
-float Clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
+using dv::Mathf::Clamp01;
 
 } // namespace
 

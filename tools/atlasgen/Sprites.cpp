@@ -1,6 +1,7 @@
 #include "tools/atlasgen/Sprites.h"
 
 #include "platform/assets/Resources.h"
+#include "platform/core/Mathf.h"
 #include "tools/atlasgen/Canvas.h"
 
 #include <cmath>
@@ -112,9 +113,7 @@ SpriteArt RankingRow(const std::string& name, Rgba top, Rgba bottom) {
            VerticalGradient(0, top, h, bottom), kOutline, kInk);
     c.Fill(RoundRect(kOutline + 10, kOutline + 5, w - kOutline - 10, kOutline + 12, 4.0f),
            WithAlpha(kBone, 0.3f));
-    SpriteArt art = Art(name, c);
-    art.border = {30, 30, 30, 30};
-    return art;
+    return Sliced(name, c, 30);
 }
 
 SpriteArt Medal(const std::string& name, Rgba metal, int place, dv::Font& font) {
@@ -203,6 +202,16 @@ SpriteArt EdgeArrow(const std::string& name, Rgba color, const std::string& labe
     return Art(name, c);
 }
 
+// The item locator's pill, under its distance label.
+SpriteArt ItemPosBase() {
+    const int w = 140;
+    const int h = 48;
+    Canvas c(w, h);
+    c.Fill(RoundRect(kOutline + 1, kOutline + 1, w - kOutline - 1, h - kOutline - 1, 18),
+           VerticalGradient(0, Shade(kBlood, 1.2f), h, kBloodDark), kOutline, kInk);
+    return Sliced("Item_pos_base", c, 22);
+}
+
 SpriteArt MainCheckMark() {
     Canvas c(48, 40);
     c.DropShadow(Polygon({{6, 6}, {42, 6}, {24, 32}}), {0, 3}, 2, kShadow);
@@ -214,7 +223,7 @@ SpriteArt Spinner() {
     const int size = 96;
     Canvas c(size, size);
     for (int i = 0; i < 8; ++i) {
-        const float angle = static_cast<float>(i) * 3.14159265f / 4.0f;
+        const float angle = static_cast<float>(i) * dv::Mathf::kPi / 4.0f;
         const Vec p{48.0f + std::sin(angle) * 32.0f, 48.0f - std::cos(angle) * 32.0f};
         const float alpha = 0.25f + 0.75f * static_cast<float>(8 - i) / 8.0f;
         c.Fill(Circle(p, 8.0f + static_cast<float>(8 - i) * 0.5f), WithAlpha(kToxic, alpha), 3.0f,
@@ -308,7 +317,7 @@ SpriteArt StarIcon() {
     Canvas c(64, 64);
     std::vector<Vec> points;
     for (int i = 0; i < 10; ++i) {
-        const float angle = static_cast<float>(i) * 3.14159265f / 5.0f;
+        const float angle = static_cast<float>(i) * dv::Mathf::kPi / 5.0f;
         const float r = i % 2 == 0 ? 27.0f : 12.0f;
         points.push_back({32.0f + std::sin(angle) * r, 34.0f - std::cos(angle) * r});
     }
@@ -332,9 +341,7 @@ SpriteArt Bar(const std::string& name, Rgba top, Rgba bottom, bool shine) {
     if (shine) {
         c.Fill(RoundRect(12, 8, w - 12.0f, 12, 2), WithAlpha(kBone, 0.5f));
     }
-    SpriteArt art = Art(name, c);
-    art.border = {14, 14, 14, 14};
-    return art;
+    return Sliced(name, c, 14);
 }
 
 SpriteArt LevelDecoration() {
@@ -380,6 +387,14 @@ SpriteArt TitleLogo(dv::Font& font) {
     return Art("Title_logo", c);
 }
 
+// The placeholder's colour for a costume.
+std::array<float, 3> CostumeColor(int id) {
+    // The golden angle spreads consecutive ids round the colour wheel; saturation and value are
+    // held where the palette lives, so no costume clashes with the UI.
+    const Rgba c = Hsv(static_cast<float>(id) * 137.508f + 95.0f, 0.55f, 0.85f);
+    return {c.r, c.g, c.b};
+}
+
 // The placeholder portrait: a zombie head in the costume's colour and the costume's number.
 SpriteArt PlaceholderPortrait(int id, dv::Font& font) {
     const int size = kPortraitSize;
@@ -421,13 +436,6 @@ SpriteArt PlaceholderPortrait(int id, dv::Font& font) {
 }
 
 } // namespace
-
-std::array<float, 3> CostumeColor(int id) {
-    // The golden angle spreads consecutive ids round the colour wheel; saturation and value are
-    // held where the palette lives, so no costume clashes with the UI.
-    const Rgba c = Hsv(static_cast<float>(id) * 137.508f + 95.0f, 0.55f, 0.85f);
-    return {c.r, c.g, c.b};
-}
 
 std::vector<SpriteArt> DrawAllSprites(dv::Font& font, const std::optional<std::filesystem::path>& portraitDir,
                                       std::vector<std::string>& report) {
@@ -474,14 +482,7 @@ std::vector<SpriteArt> DrawAllSprites(dv::Font& font, const std::optional<std::f
                                     std::to_string(team), font));
     }
     sprites.push_back(EdgeArrow("Item_pos_arrow", kBone, "", font));
-    {
-        Canvas c(140, 48);
-        c.Fill(RoundRect(kOutline + 1, kOutline + 1, 140 - kOutline - 1, 48 - kOutline - 1, 18),
-               VerticalGradient(0, Shade(kBlood, 1.2f), 48, kBloodDark), kOutline, kInk);
-        SpriteArt art = Art("Item_pos_base", c);
-        art.border = {22, 22, 22, 22};
-        sprites.push_back(std::move(art));
-    }
+    sprites.push_back(ItemPosBase());
 
     for (int id = 0; id < kCostumeCount; ++id) {
         const std::string name = "Costume_icon_" + TwoDigits(id);

@@ -24,9 +24,6 @@ struct SpriteArt {
 inline constexpr int kCostumeCount = 36;
 inline constexpr int kPortraitSize = 160;
 
-// A costume's colour: the portraits' placeholder uses it, and the character models should too.
-std::array<float, 3> CostumeColor(int id);
-
 // Every sprite. Portraits come from `portraitDir`/Costume_icon_NN.png where such a file exists
 // and decodes; the others get the placeholder head. `report` receives one line per portrait taken
 // from the folder and per file that could not be used.

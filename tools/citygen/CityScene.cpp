@@ -1,5 +1,7 @@
 #include "tools/citygen/CityScene.h"
 
+#include "platform/world/NavMeshData.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -234,6 +236,10 @@ dv::NavBakeInput MakeBakeInput(const CityLayout& city) {
                                at(s.footprint.x1, kGroundY + s.height, s.footprint.z1),
                                dv::NavArea::kNotWalkable});
     };
+    auto addPaved = [&](const Rect& r) {
+        input.areaVolumes.push_back(
+            {at(r.x0, kGroundY - 0.5, r.z0), at(r.x1, kGroundY + 0.5, r.z1), dv::NavArea::kSquare});
+    };
     for (const Block& block : city.blocks) {
         for (const Solid& b : block.buildings) {
             addSolid(b);
@@ -242,13 +248,10 @@ dv::NavBakeInput MakeBakeInput(const CityLayout& city) {
             addSolid(p);
         }
         // Sidewalks round every block; parks and squares are paved or grassed the same way.
-        const Rect paved = block.rect.Expanded(kSidewalk);
-        input.areaVolumes.push_back({at(paved.x0, kGroundY - 0.5, paved.z0),
-                                     at(paved.x1, kGroundY + 0.5, paved.z1), dv::NavArea::kSquare});
+        addPaved(block.rect.Expanded(kSidewalk));
     }
     for (const Rect& strip : RimStrips(g)) {
-        input.areaVolumes.push_back({at(strip.x0, kGroundY - 0.5, strip.z0),
-                                     at(strip.x1, kGroundY + 0.5, strip.z1), dv::NavArea::kSquare});
+        addPaved(strip);
     }
     return input;
 }

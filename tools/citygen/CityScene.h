@@ -15,7 +15,6 @@
 
 #include "platform/assets/Json.h"
 #include "platform/world/NavMeshBaker.h"
-#include "platform/world/NavMeshData.h"
 
 namespace citygen {
 

@@ -149,14 +149,15 @@ def main():
     args = parser.parse_args()
     stale = []
     for file_name, make in TABLES.items():
-        text = render(make())
+        data = render(make()).encode("utf-8")
         target = args.out / file_name
         if args.check:
-            if not target.exists() or target.read_text(encoding="utf-8") != text:
+            # Bytes, not text: reading text would turn a committed "\r\n" into "\n" and pass it.
+            if not target.exists() or target.read_bytes() != data:
                 stale.append(str(target))
         else:
             target.parent.mkdir(parents=True, exist_ok=True)
-            target.write_text(text, encoding="utf-8")
+            target.write_bytes(data)
             print("wrote", target)
     if stale:
         print("out of date (run tools/lowdata/make_lowdata.py):", *stale, sep="\n  ")

@@ -1,5 +1,7 @@
 #include "Characters.h"
 
+#include "platform/core/Mathf.h"
+
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -8,7 +10,7 @@ namespace modelgen {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530717959f;
+constexpr float kTwoPi = 2.0f * dv::Mathf::kPi;
 
 Color Hex(unsigned rgb) {
     return Color::FromBytes(static_cast<int>((rgb >> 16) & 255), static_cast<int>((rgb >> 8) & 255),
@@ -58,10 +60,18 @@ Skeleton AddSkeleton(ModelBuilder& m) {
 // equals the first and the clip loops without a seam.
 constexpr int kKeys = 12;
 
-using PoseFn = std::function<void(float phase, std::vector<Quaternion>& rotations, Vector3& hips)>;
+// One key of a clip: every joint's rotation (identity unless the pose turns it), indexed by the
+// skeleton's joint ids, and where the hips are.
+struct Pose {
+    std::vector<Quaternion> rotations;
+    Vector3 hipsPosition{0.0f, kHipsHeight, 0.0f};
+    Quaternion& operator[](int joint) { return rotations[static_cast<size_t>(joint)]; }
+};
+
+using PoseFn = std::function<void(float phase, Pose& pose)>;
 
 Clip MakeClip(const ModelBuilder& m, const Skeleton& s, const std::string& name, float length,
-              const PoseFn& pose) {
+              const PoseFn& posed) {
     Clip clip;
     clip.name = name;
     const size_t joints = m.joints.size();
@@ -72,13 +82,12 @@ Clip MakeClip(const ModelBuilder& m, const Skeleton& s, const std::string& name,
     for (int k = 0; k <= kKeys; ++k) {
         const float phase = static_cast<float>(k % kKeys) / kKeys;
         clip.times.push_back(length * static_cast<float>(k) / kKeys);
-        std::vector<Quaternion> rotations(joints, Quaternion::identity);
-        Vector3 hips{0.0f, kHipsHeight, 0.0f};
-        pose(phase, rotations, hips);
+        Pose pose{std::vector<Quaternion>(joints, Quaternion::identity)};
+        posed(phase, pose);
         for (size_t j = 0; j < joints; ++j) {
-            tracks[j].rotations.push_back(rotations[j]);
+            tracks[j].rotations.push_back(pose.rotations[j]);
         }
-        tracks[static_cast<size_t>(s.hips)].translations.push_back(hips);
+        tracks[static_cast<size_t>(s.hips)].translations.push_back(pose.hipsPosition);
     }
     for (ClipTrack& t : tracks) {
         if (t.joint != s.root) { // the root stays put: the game moves the object
@@ -91,75 +100,71 @@ Clip MakeClip(const ModelBuilder& m, const Skeleton& s, const std::string& name,
 void AddClips(ModelBuilder& m, const Skeleton& s, bool zombie) {
     if (zombie) {
         // Idle: a slow, slouched sway with the arms reaching forward and the head lolling.
-        m.clips.push_back(
-            MakeClip(m, s, "idle", 1.2f, [&](float p, std::vector<Quaternion>& r, Vector3& hips) {
-                const float a = std::sin(kTwoPi * p);
-                const float b = std::sin(kTwoPi * p + 1.3f);
-                hips.y = kHipsHeight - 0.03f + 0.01f * a;
-                r[static_cast<size_t>(s.hips)] = Euler(0.0f, 4.0f * b, 3.0f * a);
-                r[static_cast<size_t>(s.spine)] = Euler(14.0f + 3.0f * a, 0.0f, 2.0f * b);
-                r[static_cast<size_t>(s.chest)] = Euler(6.0f + 2.0f * a, 0.0f, 0.0f);
-                r[static_cast<size_t>(s.neck)] = Euler(-6.0f, 0.0f, 0.0f);
-                r[static_cast<size_t>(s.head)] = Euler(-10.0f + 4.0f * a, 6.0f * b, 12.0f + 5.0f * b);
-                for (int i = 0; i < 2; ++i) {
-                    const float w = i == 0 ? a : b;
-                    r[static_cast<size_t>(s.upperArm[i])] = Euler(-78.0f + 6.0f * w, 0.0f, 0.0f);
-                    r[static_cast<size_t>(s.lowerArm[i])] = Euler(-12.0f + 5.0f * w, 0.0f, 0.0f);
-                    r[static_cast<size_t>(s.upperLeg[i])] = Euler(-6.0f, 0.0f, 0.0f);
-                    r[static_cast<size_t>(s.lowerLeg[i])] = Euler(10.0f, 0.0f, 0.0f);
-                }
-            }));
+        m.clips.push_back(MakeClip(m, s, "idle", 1.2f, [&](float p, Pose& r) {
+            const float a = std::sin(kTwoPi * p);
+            const float b = std::sin(kTwoPi * p + 1.3f);
+            r.hipsPosition.y = kHipsHeight - 0.03f + 0.01f * a;
+            r[s.hips] = Euler(0.0f, 4.0f * b, 3.0f * a);
+            r[s.spine] = Euler(14.0f + 3.0f * a, 0.0f, 2.0f * b);
+            r[s.chest] = Euler(6.0f + 2.0f * a, 0.0f, 0.0f);
+            r[s.neck] = Euler(-6.0f, 0.0f, 0.0f);
+            r[s.head] = Euler(-10.0f + 4.0f * a, 6.0f * b, 12.0f + 5.0f * b);
+            for (int i = 0; i < 2; ++i) {
+                const float w = i == 0 ? a : b;
+                r[s.upperArm[i]] = Euler(-78.0f + 6.0f * w, 0.0f, 0.0f);
+                r[s.lowerArm[i]] = Euler(-12.0f + 5.0f * w, 0.0f, 0.0f);
+                r[s.upperLeg[i]] = Euler(-6.0f, 0.0f, 0.0f);
+                r[s.lowerLeg[i]] = Euler(10.0f, 0.0f, 0.0f);
+            }
+        }));
         // Run: a lurching shamble, arms out front bouncing, torso rolling side to side.
-        m.clips.push_back(
-            MakeClip(m, s, "run", 0.8f, [&](float p, std::vector<Quaternion>& r, Vector3& hips) {
-                const float c = std::sin(kTwoPi * p);
-                const float bounce = std::cos(2.0f * kTwoPi * p);
-                hips.y = kHipsHeight - 0.05f + 0.035f * bounce;
-                r[static_cast<size_t>(s.hips)] = Euler(0.0f, 12.0f * c, 7.0f * c);
-                r[static_cast<size_t>(s.spine)] = Euler(24.0f, -8.0f * c, -4.0f * c);
-                r[static_cast<size_t>(s.chest)] = Euler(8.0f + 3.0f * bounce, -4.0f * c, 0.0f);
-                r[static_cast<size_t>(s.head)] = Euler(-18.0f + 4.0f * bounce, 0.0f, 10.0f + 6.0f * c);
-                for (int i = 0; i < 2; ++i) {
-                    const float side = i == 0 ? 1.0f : -1.0f;
-                    r[static_cast<size_t>(s.upperArm[i])] = Euler(-82.0f + 12.0f * c * side, 0.0f, 0.0f);
-                    r[static_cast<size_t>(s.lowerArm[i])] = Euler(-8.0f - 6.0f * bounce, 0.0f, 0.0f);
-                    r[static_cast<size_t>(s.upperLeg[i])] = Euler(-38.0f * c * side - 8.0f, 0.0f, 0.0f);
-                    const float knee = 0.5f + 0.5f * std::sin(kTwoPi * p + side * 1.6f);
-                    r[static_cast<size_t>(s.lowerLeg[i])] = Euler(12.0f + 48.0f * knee, 0.0f, 0.0f);
-                }
-            }));
+        m.clips.push_back(MakeClip(m, s, "run", 0.8f, [&](float p, Pose& r) {
+            const float c = std::sin(kTwoPi * p);
+            const float bounce = std::cos(2.0f * kTwoPi * p);
+            r.hipsPosition.y = kHipsHeight - 0.05f + 0.035f * bounce;
+            r[s.hips] = Euler(0.0f, 12.0f * c, 7.0f * c);
+            r[s.spine] = Euler(24.0f, -8.0f * c, -4.0f * c);
+            r[s.chest] = Euler(8.0f + 3.0f * bounce, -4.0f * c, 0.0f);
+            r[s.head] = Euler(-18.0f + 4.0f * bounce, 0.0f, 10.0f + 6.0f * c);
+            for (int i = 0; i < 2; ++i) {
+                const float side = i == 0 ? 1.0f : -1.0f;
+                r[s.upperArm[i]] = Euler(-82.0f + 12.0f * c * side, 0.0f, 0.0f);
+                r[s.lowerArm[i]] = Euler(-8.0f - 6.0f * bounce, 0.0f, 0.0f);
+                r[s.upperLeg[i]] = Euler(-38.0f * c * side - 8.0f, 0.0f, 0.0f);
+                const float knee = 0.5f + 0.5f * std::sin(kTwoPi * p + side * 1.6f);
+                r[s.lowerLeg[i]] = Euler(12.0f + 48.0f * knee, 0.0f, 0.0f);
+            }
+        }));
     } else {
         // Idle: upright breathing and a look around.
-        m.clips.push_back(
-            MakeClip(m, s, "idle", 1.2f, [&](float p, std::vector<Quaternion>& r, Vector3& hips) {
-                const float a = std::sin(kTwoPi * p);
-                hips.y = kHipsHeight + 0.005f * a;
-                r[static_cast<size_t>(s.chest)] = Euler(-2.0f * a, 0.0f, 0.0f);
-                r[static_cast<size_t>(s.head)] = Euler(2.0f * a, 8.0f * std::sin(kTwoPi * p + 0.5f), 0.0f);
-                for (int i = 0; i < 2; ++i) {
-                    const float side = i == 0 ? 1.0f : -1.0f;
-                    r[static_cast<size_t>(s.upperArm[i])] = Euler(3.0f * a, 0.0f, 5.0f * side);
-                    r[static_cast<size_t>(s.lowerArm[i])] = Euler(-8.0f, 0.0f, 0.0f);
-                }
-            }));
+        m.clips.push_back(MakeClip(m, s, "idle", 1.2f, [&](float p, Pose& r) {
+            const float a = std::sin(kTwoPi * p);
+            r.hipsPosition.y = kHipsHeight + 0.005f * a;
+            r[s.chest] = Euler(-2.0f * a, 0.0f, 0.0f);
+            r[s.head] = Euler(2.0f * a, 8.0f * std::sin(kTwoPi * p + 0.5f), 0.0f);
+            for (int i = 0; i < 2; ++i) {
+                const float side = i == 0 ? 1.0f : -1.0f;
+                r[s.upperArm[i]] = Euler(3.0f * a, 0.0f, 5.0f * side);
+                r[s.lowerArm[i]] = Euler(-8.0f, 0.0f, 0.0f);
+            }
+        }));
         // Run: an upright jog, arms swinging against the legs.
-        m.clips.push_back(
-            MakeClip(m, s, "run", 0.7f, [&](float p, std::vector<Quaternion>& r, Vector3& hips) {
-                const float c = std::sin(kTwoPi * p);
-                const float bounce = std::cos(2.0f * kTwoPi * p);
-                hips.y = kHipsHeight - 0.02f + 0.03f * bounce;
-                r[static_cast<size_t>(s.hips)] = Euler(0.0f, 6.0f * c, 0.0f);
-                r[static_cast<size_t>(s.spine)] = Euler(6.0f, -6.0f * c, 0.0f);
-                r[static_cast<size_t>(s.head)] = Euler(-4.0f, 4.0f * c, 0.0f);
-                for (int i = 0; i < 2; ++i) {
-                    const float side = i == 0 ? 1.0f : -1.0f;
-                    r[static_cast<size_t>(s.upperArm[i])] = Euler(32.0f * c * side, 0.0f, 6.0f * side);
-                    r[static_cast<size_t>(s.lowerArm[i])] = Euler(-45.0f, 0.0f, 0.0f);
-                    r[static_cast<size_t>(s.upperLeg[i])] = Euler(-34.0f * c * side, 0.0f, 0.0f);
-                    const float knee = 0.5f + 0.5f * std::sin(kTwoPi * p + side * 1.6f);
-                    r[static_cast<size_t>(s.lowerLeg[i])] = Euler(8.0f + 55.0f * knee, 0.0f, 0.0f);
-                }
-            }));
+        m.clips.push_back(MakeClip(m, s, "run", 0.7f, [&](float p, Pose& r) {
+            const float c = std::sin(kTwoPi * p);
+            const float bounce = std::cos(2.0f * kTwoPi * p);
+            r.hipsPosition.y = kHipsHeight - 0.02f + 0.03f * bounce;
+            r[s.hips] = Euler(0.0f, 6.0f * c, 0.0f);
+            r[s.spine] = Euler(6.0f, -6.0f * c, 0.0f);
+            r[s.head] = Euler(-4.0f, 4.0f * c, 0.0f);
+            for (int i = 0; i < 2; ++i) {
+                const float side = i == 0 ? 1.0f : -1.0f;
+                r[s.upperArm[i]] = Euler(32.0f * c * side, 0.0f, 6.0f * side);
+                r[s.lowerArm[i]] = Euler(-45.0f, 0.0f, 0.0f);
+                r[s.upperLeg[i]] = Euler(-34.0f * c * side, 0.0f, 0.0f);
+                const float knee = 0.5f + 0.5f * std::sin(kTwoPi * p + side * 1.6f);
+                r[s.lowerLeg[i]] = Euler(8.0f + 55.0f * knee, 0.0f, 0.0f);
+            }
+        }));
     }
 }
 
@@ -345,57 +350,39 @@ std::vector<CharacterStyle> AllCharacters() {
         out.push_back(s);
     }
 
-    // Civilians: normal skin, whole clothes, human eyes.
-    CharacterStyle police;
-    police.name = "F_police";
-    police.zombie = false;
-    police.skin = Hex(0xF1C27D);
-    police.shirt = Hex(0x1F3A93);
-    police.pants = Hex(0x14213D);
-    police.shoes = Hex(0x111111);
-    police.hair = Hex(0x3B2314);
-    police.hat = Hex(0x14213D);
-    police.eyes = Hex(0x3E2723);
-    police.hatKind = Hat::PoliceCap;
-    police.hairKind = Hair::Short;
-    police.extras = kBadge | kBelt | kLongSleeves | kTie;
-    out.push_back(police);
-
-    CharacterStyle c06 = police;
-    c06.name = "F_civilian_06";
-    c06.skin = Hex(0xE0AC69);
-    c06.shirt = Hex(0xFF7043);
-    c06.pants = Hex(0x1565C0);
-    c06.shoes = Hex(0xFAFAFA);
-    c06.hair = Hex(0x2B1B10);
-    c06.hatKind = Hat::None;
-    c06.hairKind = Hair::Short;
-    c06.extras = kBelt;
-    out.push_back(c06);
-
-    CharacterStyle c11 = c06;
-    c11.name = "F_civilian_11";
-    c11.skin = Hex(0xFFDBAC);
-    c11.shirt = Hex(0x66BB6A);
-    c11.pants = Hex(0x6D4C41);
-    c11.shoes = Hex(0x8D6E63);
-    c11.hair = Hex(0xC68642);
-    c11.hairKind = Hair::Long;
-    c11.extras = kSkirt;
-    out.push_back(c11);
-
-    CharacterStyle c13 = c06;
-    c13.name = "F_civilian_13";
-    c13.skin = Hex(0x8D5524);
-    c13.shirt = Hex(0xFFCA28);
-    c13.pants = Hex(0x546E7A);
-    c13.shoes = Hex(0xD32F2F);
-    c13.hair = Hex(0x111111);
-    c13.hat = Hex(0x7E57C2);
-    c13.hatKind = Hat::Beanie;
-    c13.hairKind = Hair::Bald;
-    c13.extras = kBackpack | kShorts | kGlasses;
-    out.push_back(c13);
+    // Civilians: normal skin, whole clothes, human eyes (brown for all).
+    struct Civilian {
+        const char* name;
+        unsigned skin, shirt, pants, shoes, hair; // the hair colour also paints the brows
+        Hat hatKind;
+        unsigned hat; // not drawn without a hat
+        Hair hairKind;
+        unsigned extras;
+    };
+    const Civilian civilians[] = {
+        {"F_police", 0xF1C27D, 0x1F3A93, 0x14213D, 0x111111, 0x3B2314, Hat::PoliceCap, 0x14213D, Hair::Short,
+         kBadge | kBelt | kLongSleeves | kTie},
+        {"F_civilian_06", 0xE0AC69, 0xFF7043, 0x1565C0, 0xFAFAFA, 0x2B1B10, Hat::None, 0, Hair::Short, kBelt},
+        {"F_civilian_11", 0xFFDBAC, 0x66BB6A, 0x6D4C41, 0x8D6E63, 0xC68642, Hat::None, 0, Hair::Long, kSkirt},
+        {"F_civilian_13", 0x8D5524, 0xFFCA28, 0x546E7A, 0xD32F2F, 0x111111, Hat::Beanie, 0x7E57C2, Hair::Bald,
+         kBackpack | kShorts | kGlasses},
+    };
+    for (const Civilian& c : civilians) {
+        CharacterStyle s;
+        s.name = c.name;
+        s.zombie = false;
+        s.skin = Hex(c.skin);
+        s.shirt = Hex(c.shirt);
+        s.pants = Hex(c.pants);
+        s.shoes = Hex(c.shoes);
+        s.hair = Hex(c.hair);
+        s.hat = Hex(c.hat);
+        s.eyes = Hex(0x3E2723);
+        s.hatKind = c.hatKind;
+        s.hairKind = c.hairKind;
+        s.extras = c.extras;
+        out.push_back(s);
+    }
     return out;
 }
 

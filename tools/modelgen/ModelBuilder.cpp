@@ -1,5 +1,7 @@
 #include "ModelBuilder.h"
 
+#include "platform/core/Mathf.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -12,7 +14,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr float kPi = 3.14159265358979f;
+using dv::Mathf::kPi;
 
 // glTF's right-handed frame is the game's with x mirrored (the game's loader undoes exactly this).
 Vector3 ToFile(const Vector3& v) {
@@ -372,22 +374,11 @@ std::string ModelBuilder::WriteGltf(const std::string& modelName) const {
         std::vector<float> ibm;
         for (size_t j = 0; j < joints.size(); ++j) {
             const Vector3 w = ToFile(JointWorld(static_cast<int>(j)));
-            const float m[16] = {1,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 1,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 1,
-                                 0,
-                                 Round(-w.x, 1e-4f),
-                                 Round(-w.y, 1e-4f),
-                                 Round(-w.z, 1e-4f),
-                                 1};
+            // Column-major, so the translation is the last column.
+            float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            m[12] = Round(-w.x, 1e-4f);
+            m[13] = Round(-w.y, 1e-4f);
+            m[14] = Round(-w.z, 1e-4f);
             ibm.insert(ibm.end(), m, m + 16);
         }
         Json jointList = Json::array();

@@ -76,9 +76,25 @@ Json ClipList(const ModelBuilder& m) {
     return list;
 }
 
+// The root's animation: every clip of the model, idle first to play.
+Json AnimationComponent(const ModelBuilder& m) {
+    return {
+        {"type", "Animation"}, {"clips", ClipList(m)}, {"defaultClip", "idle"}, {"playAutomatically", true}};
+}
+
+// The child that carries the skinned renderer, so that game code can switch it off on its own.
+Json BodyChild(const std::string& name, const ModelBuilder& m, const Json& bounds) {
+    return {{"name", m.meshNode},
+            {"components", Json::array({{{"type", "SkinnedMeshRenderer"},
+                                         {"mesh", "Mesh/" + name + "#" + m.meshNode},
+                                         {"bounds", bounds},
+                                         {"castShadows", true},
+                                         {"materials", Materials(m, kLit)}}})}};
+}
+
 // A character's template: the root carries what the game looks for on the model itself (its
 // animation, its trigger and the visibility probe that culling never switches off); the skinned
-// renderer sits on the child "Body" so that game code can switch it off on its own.
+// renderer sits on the child "Body".
 Json CharacterTemplate(const std::string& name, const ModelBuilder& m) {
     Vector3 lo, hi;
     m.Extent(lo, hi);
@@ -86,50 +102,39 @@ Json CharacterTemplate(const std::string& name, const ModelBuilder& m) {
     const float reach = 0.45f;
     const Vector3 rendererMin{std::fmin(lo.x, -reach), 0.0f, std::fmin(lo.z, -reach)};
     const Vector3 rendererMax{std::fmax(hi.x, reach), hi.y + 0.05f, std::fmax(hi.z, reach + 0.2f)};
-    const Vector3 center = (rendererMin + rendererMax) * 0.5f;
-    const Vector3 size = rendererMax - rendererMin;
+    const Json bounds = BoundsJson((rendererMin + rendererMax) * 0.5f, rendererMax - rendererMin);
     const float height = 1.8f;
     Json root;
     root["name"] = name;
     root["components"] = Json::array({
-        {{"type", "Animation"}, {"clips", ClipList(m)}, {"defaultClip", "idle"}, {"playAutomatically", true}},
+        AnimationComponent(m),
         {{"type", "CapsuleCollider"},
          {"isTrigger", true},
          {"center", Vec({0.0f, height * 0.5f, 0.0f})},
          {"radius", 0.35f},
          {"height", height},
          {"direction", 1}},
-        {{"type", "VisibilityProbe"}, {"bounds", BoundsJson(center, size)}},
+        {{"type", "VisibilityProbe"}, {"bounds", bounds}},
     });
-    root["children"] = Json::array({{{"name", m.meshNode},
-                                     {"components", Json::array({{{"type", "SkinnedMeshRenderer"},
-                                                                  {"mesh", "Mesh/" + name + "#" + m.meshNode},
-                                                                  {"bounds", BoundsJson(center, size)},
-                                                                  {"castShadows", true},
-                                                                  {"materials", Materials(m, kLit)}}})}}});
+    root["children"] = Json::array({BodyChild(name, m, bounds)});
     return root;
 }
 
 Json RandomBoxTemplate(const ModelBuilder& m) {
+    const Json bounds = BoundsJson({0.0f, 0.65f, 0.0f}, {1.4f, 1.4f, 1.4f});
     Json root;
     root["name"] = "Random_box";
     root["components"] = Json::array({
-        {{"type", "Animation"}, {"clips", ClipList(m)}, {"defaultClip", "idle"}, {"playAutomatically", true}},
+        AnimationComponent(m),
         // A static trigger: the pick-up itself is a distance check, the trigger only marks the box.
         {{"type", "BoxCollider"},
          {"isTrigger", true},
          {"isStatic", true},
          {"center", Vec({0.0f, 0.55f, 0.0f})},
          {"size", Vec({0.9f, 0.9f, 0.9f})}},
-        {{"type", "VisibilityProbe"}, {"bounds", BoundsJson({0.0f, 0.65f, 0.0f}, {1.4f, 1.4f, 1.4f})}},
+        {{"type", "VisibilityProbe"}, {"bounds", bounds}},
     });
-    root["children"] = Json::array(
-        {{{"name", m.meshNode},
-          {"components", Json::array({{{"type", "SkinnedMeshRenderer"},
-                                       {"mesh", "Mesh/Random_box#" + m.meshNode},
-                                       {"bounds", BoundsJson({0.0f, 0.65f, 0.0f}, {1.4f, 1.4f, 1.4f})},
-                                       {"castShadows", true},
-                                       {"materials", Materials(m, kLit)}}})}}});
+    root["children"] = Json::array({BodyChild("Random_box", m, bounds)});
     return root;
 }
 
@@ -186,10 +191,11 @@ Json EffectTemplate(const std::string& name, const Particles& main, Json childre
     return root;
 }
 
-std::vector<std::pair<std::string, Json>> Effects() {
+// Every effect template; each file is named after its root.
+std::vector<Json> Effects() {
     const std::string ring = "Mesh/FX_Ring#Ring";
     const std::string orb = "Mesh/FX_Orb#Orb";
-    std::vector<std::pair<std::string, Json>> out;
+    std::vector<Json> out;
 
     // Recruit burst, shown for one second: a puff of green cloud, a pale skull rising out of it
     // and dark green sparks.
@@ -197,46 +203,39 @@ std::vector<std::pair<std::string, Json>> Effects() {
         Particles cloud{0.25f, false, 0.0f, 160.0f, 0.9f, 2.2f, 1.0f, {0.35f, 0.85f, 0.3f, 0.85f}, 40};
         Particles skull{0.1f, false, 0.05f, 10.0f, 0.9f, 1.4f, 1.6f, {0.8f, 1.0f, 0.7f, 1.0f}, 1};
         Particles sparks{0.2f, false, 0.0f, 150.0f, 0.6f, 4.5f, 0.15f, {0.1f, 0.5f, 0.1f, 1.0f}, 30};
-        out.emplace_back("CloudExplosionGreenSkull",
-                         EffectTemplate("CloudExplosionGreenSkull", cloud,
-                                        Json::array({ParticleChild("Skull", {0.0f, 0.4f, 0.0f}, skull),
-                                                     ParticleChild("Sparks", Vector3::zero, sparks)})));
+        out.push_back(EffectTemplate("CloudExplosionGreenSkull", cloud,
+                                     Json::array({ParticleChild("Skull", {0.0f, 0.4f, 0.0f}, skull),
+                                                  ParticleChild("Sparks", Vector3::zero, sparks)})));
     }
     // Speed item, over the unit's head while it lasts: a green orb with motes streaming off it.
     {
         Particles motes{1.0f, true, 0.0f, 30.0f, 0.8f, 0.8f, 0.25f, {0.5f, 1.0f, 0.4f, 0.9f}, 40};
         Particles halo{1.0f, true, 0.0f, 6.0f, 0.6f, 0.0f, 1.2f, {0.3f, 0.9f, 0.3f, 0.35f}, 6};
-        out.emplace_back(
-            "PowerOrbGreen",
-            EffectTemplate("PowerOrbGreen", motes,
-                           Json::array({GlowChild("Orb", orb, Vector3::zero, {0.35f, 0.35f, 0.35f},
-                                                  {0.45f, 1.0f, 0.45f, 0.6f}),
-                                        ParticleChild("Halo", Vector3::zero, halo)})));
+        out.push_back(EffectTemplate("PowerOrbGreen", motes,
+                                     Json::array({GlowChild("Orb", orb, Vector3::zero, {0.35f, 0.35f, 0.35f},
+                                                            {0.45f, 1.0f, 0.45f, 0.6f}),
+                                                  ParticleChild("Halo", Vector3::zero, halo)})));
     }
     // Shield item, around the unit's feet: a green ring on the ground with sparks rising from it.
     {
         Particles rise{1.0f, true, 0.0f, 40.0f, 1.2f, 1.5f, 0.2f, {0.4f, 1.0f, 0.5f, 0.9f}, 60};
-        out.emplace_back(
-            "MagicZoneGreen",
-            EffectTemplate("MagicZoneGreen", rise,
-                           Json::array({GlowChild("Ring", ring, {0.0f, 0.05f, 0.0f}, {2.0f, 1.0f, 2.0f},
-                                                  {0.3f, 1.0f, 0.4f, 0.8f}),
-                                        GlowChild("InnerRing", ring, {0.0f, 0.06f, 0.0f}, {1.4f, 1.0f, 1.4f},
-                                                  {0.6f, 1.0f, 0.6f, 0.5f})})));
+        out.push_back(EffectTemplate("MagicZoneGreen", rise,
+                                     Json::array({GlowChild("Ring", ring, {0.0f, 0.05f, 0.0f},
+                                                            {2.0f, 1.0f, 2.0f}, {0.3f, 1.0f, 0.4f, 0.8f}),
+                                                  GlowChild("InnerRing", ring, {0.0f, 0.06f, 0.0f},
+                                                            {1.4f, 1.0f, 1.4f}, {0.6f, 1.0f, 0.6f, 0.5f})})));
     }
     // The user's speed rush, in front of the camera: blue streaks and a soft glow.
     {
         Particles streaks{1.0f, true, 0.0f, 60.0f, 0.4f, 7.0f, 0.08f, {0.45f, 0.75f, 1.0f, 0.85f}, 40};
         Particles glow{1.0f, true, 0.0f, 4.0f, 0.5f, 0.0f, 2.5f, {0.2f, 0.5f, 1.0f, 0.25f}, 4};
-        out.emplace_back("MagicChargeBlue",
-                         EffectTemplate("MagicChargeBlue", streaks,
-                                        Json::array({ParticleChild("Glow", Vector3::zero, glow)})));
+        out.push_back(EffectTemplate("MagicChargeBlue", streaks,
+                                     Json::array({ParticleChild("Glow", Vector3::zero, glow)})));
     }
     // The ring under an item box: a bright cyan ring and slow sparkles.
     {
         Particles sparkle{1.0f, true, 0.0f, 12.0f, 1.5f, 0.6f, 0.12f, {0.7f, 0.95f, 1.0f, 1.0f}, 24};
-        out.emplace_back(
-            "magic_ring_01",
+        out.push_back(
             EffectTemplate("magic_ring_01", sparkle,
                            Json::array({GlowChild("Ring", ring, {0.0f, 0.02f, 0.0f}, {1.1f, 1.0f, 1.1f},
                                                   {0.4f, 0.9f, 1.0f, 0.85f})})));
@@ -246,11 +245,10 @@ std::vector<std::pair<std::string, Json>> Effects() {
     {
         Particles column{1.0f, true, 0.0f, 25.0f, 1.0f, 1.2f, 0.12f, {0.4f, 0.7f, 1.0f, 0.9f}, 30};
         Particles flash{0.2f, false, 0.0f, 40.0f, 0.5f, 2.0f, 0.2f, {0.8f, 0.9f, 1.0f, 1.0f}, 8};
-        out.emplace_back("MagicBuffBlue",
-                         EffectTemplate("MagicBuffBlue", column,
-                                        Json::array({GlowChild("Ring", ring, {0.0f, 0.02f, 0.0f},
-                                                               {0.5f, 1.0f, 0.5f}, {0.3f, 0.6f, 1.0f, 0.8f}),
-                                                     ParticleChild("Flash", {0.0f, 0.3f, 0.0f}, flash)})));
+        out.push_back(EffectTemplate("MagicBuffBlue", column,
+                                     Json::array({GlowChild("Ring", ring, {0.0f, 0.02f, 0.0f},
+                                                            {0.5f, 1.0f, 0.5f}, {0.3f, 0.6f, 1.0f, 0.8f}),
+                                                  ParticleChild("Flash", {0.0f, 0.3f, 0.0f}, flash)})));
     }
     return out;
 }
@@ -276,8 +274,8 @@ int Run(const fs::path& out) {
     std::printf("%-16s %4zu triangles\n", "Random_box", box.TriangleCount());
     write("Mesh/FX_Ring.gltf", BuildEffectRing().WriteGltf("FX_Ring"));
     write("Mesh/FX_Orb.gltf", BuildEffectOrb().WriteGltf("FX_Orb"));
-    for (const auto& [name, json] : Effects()) {
-        write(fs::path("Effect") / (name + ".prefab"), json.dump(2) + "\n");
+    for (const Json& effect : Effects()) {
+        write(fs::path("Effect") / (effect["name"].get<std::string>() + ".prefab"), effect.dump(2) + "\n");
     }
     std::printf("modelgen: %zu KB written to %s\n", bytes / 1024, out.string().c_str());
     return ok ? 0 : 1;

@@ -4,13 +4,13 @@
 //
 // The description's format is in README.md next to this file. The output is checked by loading
 // it back before it replaces the old file, so a failed bake never leaves a broken mesh behind.
+#include "platform/assets/Resources.h"
 #include "platform/world/NavMeshBaker.h"
 #include "platform/world/NavMeshData.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -31,14 +31,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path inputPath = argv[1];
     const std::filesystem::path outputPath = argv[2];
 
-    std::ifstream in(inputPath, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = dv::Resources::ReadFile(inputPath);
+    if (!text) {
         return Fail("cannot read " + inputPath.string());
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     std::string error;
-    const std::optional<dv::NavBakeInput> input = dv::NavMeshBaker::ParseDescription(text, error);
+    const std::optional<dv::NavBakeInput> input = dv::NavMeshBaker::ParseDescription(*text, error);
     if (!input) {
         return Fail(inputPath.string() + ": " + error);
     }

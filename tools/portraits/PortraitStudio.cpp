@@ -6,6 +6,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
+#include "platform/core/Mathf.h"
 #include "platform/render/GlApi.h"
 #include "platform/world/Animation.h"
 #include "platform/world/Camera.h"
@@ -35,8 +36,6 @@ const dv::Vector3 kSunDirection{-0.35f, 0.8f, 0.6f};
 // icon here, so 7 px at the written size.
 constexpr uint8_t kInk[3] = {0x1B, 0x0F, 0x26};
 constexpr int kOutlineRadius = 7;
-
-constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
 } // namespace
 
@@ -75,8 +74,8 @@ std::unique_ptr<PortraitStudio> PortraitStudio::Open(std::string* why) {
     light.fogDistance = 1.0e6f;
 
     dv::GameObject* cameraObject = dv::GameObject::Create("PortraitCamera");
-    const float yaw = kYawDegrees * kRadiansPerDegree;
-    const float pitch = kPitchDegrees * kRadiansPerDegree;
+    const float yaw = kYawDegrees * dv::Mathf::kDeg2Rad;
+    const float pitch = kPitchDegrees * dv::Mathf::kDeg2Rad;
     const dv::Vector3 back{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
     cameraObject->transform().SetPosition(kAim + back * kDistance);
     cameraObject->transform().LookAt(kAim);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr const char* kCostumeTable = "LowData/DuskvaleTable_Costume";
 
 int Usage() {
-    std::fprintf(stderr, "usage: portraits --out <folder> [--only <icon name>]\n");
+    std::fprintf(stderr, "usage: portraitgen --out <folder> [--only <icon name>]\n");
     return 2;
 }
 

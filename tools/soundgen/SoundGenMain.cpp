@@ -48,7 +48,7 @@ Sound MakeGroan() {
 
     Noise noise(0x6752'4F41'4E21ull);
     Biquad formant1, formant2, formant3, breathTone;
-    double phase = 0.0;
+    Oscillator glottis;
     double jitter = 0.0;
     const Formants oo{320, 760, 2300}, aa{760, 1180, 2500}, uh{520, 900, 2350};
     for (size_t i = 0; i < frames; ++i) {
@@ -57,8 +57,8 @@ Sound MakeGroan() {
         // Pitch: a low voice that sags as the breath runs out, with a slow wobble and jitter.
         jitter += (noise.Bipolar() * 0.5 - jitter) * 0.002;
         const double f0 = 92.0 - 30.0 * x * x + 3.0 * std::sin(kTwoPi * 4.7 * t) + 6.0 * jitter;
-        phase += f0 / rate;
-        phase -= std::floor(phase);
+        glottis.Advance(f0 / rate);
+        const double phase = glottis.Phase();
         // Additive glottal pulse: harmonics up to 5 kHz, falling off like a strained voice.
         double voice = 0.0;
         const int harmonics = static_cast<int>(5000.0 / f0);
@@ -225,13 +225,13 @@ void Theremin(Track& track, double beat, double beats, int note, int fromNote, d
     const double length = beats * kBeat;
     const double target = NoteHz(note);
     double hz = NoteHz(fromNote);
-    double phase = 0.0;
+    Oscillator osc;
     for (size_t i = 0; i < static_cast<size_t>((length + 0.12) * kRate); ++i) {
         const double t = static_cast<double>(i) / kRate;
         hz += (target - hz) * (1.0 - std::exp(-1.0 / (0.035 * kRate)));
         const double wobble = std::pow(2.0, 0.45 / 12.0 * std::sin(kTwoPi * 5.6 * t) * Rise(t - 0.12, 0.2));
-        phase += hz * wobble / kRate;
-        phase -= std::floor(phase);
+        osc.Advance(hz * wobble / kRate);
+        const double phase = osc.Phase();
         const double v = std::sin(kTwoPi * phase) + 0.3 * std::sin(2.0 * kTwoPi * phase) +
                          0.12 * std::sin(3.0 * kTwoPi * phase);
         const double env = Rise(t, 0.03) * Fall(t, length + 0.12, 0.14);

@@ -101,19 +101,13 @@ inline double PolyBlep(double t, double dt) {
     return 0.0;
 }
 
-// A band-limited sawtooth (and pulse) whose frequency may change every sample.
+// A phase in turns that wraps round [0, 1), and a band-limited sawtooth on it; the frequency may
+// change every sample.
 class Oscillator {
 public:
     double Saw(double hz, double rate) {
         double dt = hz / rate;
         double y = 2.0 * m_phase - 1.0 - PolyBlep(m_phase, dt);
-        Advance(dt);
-        return y;
-    }
-    double Pulse(double hz, double rate, double width) {
-        double dt = hz / rate;
-        double y = (m_phase < width ? 1.0 : -1.0) + PolyBlep(m_phase, dt) -
-                   PolyBlep(std::fmod(m_phase + 1.0 - width, 1.0), dt);
         Advance(dt);
         return y;
     }
@@ -128,7 +122,7 @@ private:
     double m_phase = 0.0;
 };
 
-// 0 before `start`, rising to 1 over `attack` seconds with a smooth curve.
+// 0 up to t = 0, then rising to 1 over `attack` seconds with a smooth curve.
 inline double Rise(double t, double attack) {
     if (t <= 0.0) {
         return 0.0;

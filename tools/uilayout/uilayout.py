@@ -71,7 +71,7 @@ STYLE = {
         "caption": 28,
     },
     "outline": 3,              # px of ink around text that sits over the city
-    # Button sizes [w, h]; every touch area is at least min_touch tall (88 px at 540 x 960).
+    # Button sizes [w, h]; every touch area is at least min_touch tall (93 px at 540 x 960).
     "button": {
         "large": [420, 128],
         "medium": [320, 124],
@@ -113,11 +113,10 @@ def node(name, pos=None, comps=None, children=None, active=True, scale=None, rot
         n["rotation"] = rotation
     if scale is not None:
         n["scale"] = scale
-    n["components"] = comps or []
+    if comps:
+        n["components"] = comps
     if children:
         n["children"] = children
-    if not n["components"]:
-        del n["components"]
     return n
 
 
@@ -175,6 +174,13 @@ def touch_height(h):
     return max(h, STYLE["min_touch"])
 
 
+def pressable(sprite_name, w, h, depth):
+    """A button's components: its sprite, a touch area at least min_touch tall, press colouring
+    and press scaling."""
+    return [sprite(sprite_name, w, h, depth), collider(w, touch_height(h)),
+            {"type": "UIButton"}, {"type": "UIButtonScale"}]
+
+
 def button(name, pos, kind, size, caption, depth, icon=None, caption_size=None, active=True,
            caption_name="Label"):
     """A 9-slice button with press colouring and press scaling, its caption in a child "Label"."""
@@ -189,11 +195,7 @@ def button(name, pos, kind, size, caption, depth, icon=None, caption_size=None, 
     if caption:
         children.append(node(caption_name, [label_x, 2],
                              [label(caption, caption_size or TYPE["button"], depth + 2)]))
-    comps = [sprite(STYLE["button_sprite"][kind], w, h, depth),
-             collider(w, touch_height(h)),
-             {"type": "UIButton"},
-             {"type": "UIButtonScale"}]
-    return node(name, pos, comps, children, active=active)
+    return node(name, pos, pressable(STYLE["button_sprite"][kind], w, h, depth), children, active=active)
 
 
 def close_button(name, pos, depth):
@@ -312,8 +314,7 @@ def free_character_panel():
 
 def option_row(name, icon, caption, y, depth):
     w, h = BTN["row"]
-    return node(name, [0, y], [sprite(STYLE["button_sprite"]["secondary"], w, h, depth), collider(w, touch_height(h)),
-                               {"type": "UIButton"}, {"type": "UIButtonScale"}], [
+    return node(name, [0, y], pressable(STYLE["button_sprite"]["secondary"], w, h, depth), [
         node("Icon", [-w / 2 + 64, 0], [sprite(icon, 80, 80, depth + 1)]),
         node("Label", [40, 2], [label(caption, TYPE["button"], depth + 2, width=320, height=64,
                                       overflow="ShrinkContent")]),
@@ -452,8 +453,7 @@ def hud_panel():
     tw, th = BTN["item"]
 
     def item_button(name, x):
-        return node(name, [x, 0], [sprite(STYLE["button_sprite"]["accent"], tw, th, 3), collider(tw, touch_height(th)),
-                                   {"type": "UIButton"}, {"type": "UIButtonScale"}], [
+        return node(name, [x, 0], pressable(STYLE["button_sprite"]["accent"], tw, th, 3), [
             node("ItemIcon", None, [sprite("Ingame_shield_icon", 96, 96, 4)]),
         ], active=False)
 
@@ -658,9 +658,7 @@ def _write_node(n, indent):
     pad = "  " * indent
     inner = "  " * (indent + 1)
     lines = []
-    keys = list(n.keys())
-    for k in keys:
-        v = n[k]
+    for k, v in n.items():
         if k == "components":
             parts = [inner + "  " + _inline(c) for c in v]
             lines.append(inner + '"components": [\n' + ",\n".join(parts) + "\n" + inner + "]")
