@@ -20,6 +20,8 @@
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
 #include "platform/world/WorldComponents.h"
+#include "scene/SceneComponents.h"
+#include "services/ServicesComponents.h"
 #include "ui/GameUIComponents.h"
 #include "ui/UIMgr.h"
 
@@ -81,6 +83,8 @@ void RegisterAllComponents() {
     // The toolkit first: the game's panel classes build on its types.
     dv::RegisterUIComponents();
     RegisterGameUIComponents();
+    RegisterSceneComponents();
+    RegisterServicesComponents();
 }
 
 namespace {

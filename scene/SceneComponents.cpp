@@ -1,0 +1,5 @@
+#include "scene/SceneComponents.h"
+
+#include "platform/assets/ComponentRegistry.h"
+
+void RegisterSceneComponents() {}

@@ -1,0 +1,5 @@
+#include "services/ServicesComponents.h"
+
+#include "platform/assets/ComponentRegistry.h"
+
+void RegisterServicesComponents() {}
