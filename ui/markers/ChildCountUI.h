@@ -1,0 +1,61 @@
+// The crowd counter over a leader: the shown count (members + 1 for the leader), the leader's
+// name, and for a rival the distance in world units ("{0}({1}M)"). Far rivals are pulled in
+// and pinned to the screen edges with an arrow that points at them (WorldToUI.h).
+//
+// The match makes ten from "UI/ChildCountUI", puts them under the UI camera and calls
+// Init(leader i) on marker i when a match starts; NameUpdate when new rival names arrive.
+// Moves at most every 0.03 s and re-reads the distance at most every 0.06 s of counted frame
+// time; a label is rewritten only when the number it shows changes. UpdateDelay,
+// PosUpdateDelay and PrevDis are not reset by Init, so a reused counter keeps its last values.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Vector3.h"
+
+namespace dv {
+class Transform;
+class UILabel;
+class UISprite;
+} // namespace dv
+
+class Unit;
+
+class ChildCountUI : public dv::Component {
+public:
+    // Screen centre in pixels, taken once when the first counter is made (TakeScreenCentre).
+    static dv::Vector3 UI_Center_Pos;
+
+    dv::Vector3 offset{0.0f, 2.0f, 0.0f}; // added to the anchor before projecting
+    float screenWScale = 1.0f;            // 720 / screen width, taken at creation
+    float screenHScale = 1.0f;            // 1280 / screen height, taken at creation
+    dv::Transform* cachedTransform = nullptr;
+
+    // Template references.
+    dv::Ref<dv::UISprite> Sprite;    // the counter's base, "Npc_{team+1}_number_base"
+    dv::Ref<dv::UISprite> ArrSprite; // the edge arrow, "Npc_{team+1}_arrow"
+    dv::Ref<dv::UILabel> Label;      // shown count, and the distance for rivals
+    dv::Ref<dv::UILabel> NameLabel;  // the leader's PlayerName
+
+    dv::Ref<Unit> ParentUnit;
+    int32_t PrevCount = -1;      // last member count written (user's leader only)
+    float UpdateDelay = 0.0f;    // seconds until the next move
+    float PosUpdateDelay = 0.0f; // seconds until the next distance read
+    int32_t PrevDis = 0;         // last whole distance written
+
+    void Init(Unit* parent);
+    void NameUpdate();
+
+    // The pulled-in position of the leader, with the distance label refresh (rivals only).
+    dv::Vector3 GetUIPos();
+    dv::Vector3 WorldToUIPosition(const dv::Vector3& worldPos) const;
+
+    // Takes UI_Center_Pos from the current screen; the first counter made does it.
+    static void TakeScreenCentre();
+
+    void Awake() override;
+    void LateUpdate() override;
+
+private:
+    static bool s_centreTaken;
+};

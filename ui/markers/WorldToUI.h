@@ -1,0 +1,69 @@
+// The projection every world marker shares, and the two placements the counters and locators
+// add on top of it.
+//
+// The markers live directly under the UI camera's node at unit scale. The UI layer is always
+// 1280 units high with its origin at the screen centre, so a marker's local position is
+//
+//     (camera screen point of the anchor - screen centre in pixels) * screenHScale
+//
+// with screenHScale = 1280 / screen height. Without a main 3D camera the projection gives
+// (9999, 9999, 9999), which puts a marker far off the screen.
+//
+// Pull-in: a counter or locator whose target is more than 20 world units from the user's leader
+// is drawn where a point 20 units away in the same direction would be, so far crowds and boxes
+// show at the rim of the user's surroundings instead of somewhere off screen. On a tall screen
+// (narrower than 1:2) the drawn point is raised a little more the farther the target is.
+//
+// Edge pinning keeps a counter or locator inside 40 % of the width either side of the centre
+// and inside a vertical band, and turns its arrow towards the target whenever it had to be
+// pinned; otherwise the arrow rests pointing down (-90 degrees).
+#pragma once
+
+#include "platform/core/Vector3.h"
+
+namespace dv {
+class Transform;
+}
+
+namespace markers {
+
+// World units around the user's leader within which targets are drawn where they are.
+inline constexpr float kPullInDistance = 20.0f;
+// Beyond this distance a tall screen raises a pulled-in marker by the full kTallRaiseMax.
+inline constexpr float kTallRaiseFullDistance = 30.0f;
+inline constexpr float kTallRaiseMax = 60.0f;    // UI units
+inline constexpr float kTallRaisePerUnit = 6.0f; // UI units per world unit beyond 20
+inline constexpr float kArrowRestAngle = -90.0f; // degrees about z
+inline constexpr float kOffScreen = 9999.0f;
+// Seconds of counted frame time between moves, and between distance reads.
+inline constexpr float kMoveInterval = 0.03f;
+inline constexpr float kDistanceInterval = 0.06f;
+
+// (width * 0.5, height * 0.5, 0) of the current screen, in pixels.
+dv::Vector3 ScreenCentre();
+// 720 / width and 1280 / height of the current screen.
+float ScreenWScale();
+float ScreenHScale();
+// Width / height < 0.5: a 9:19.5 phone is tall, a 9:16 one is not.
+bool IsTallScreen();
+
+// The main camera's screen point of `worldPos` minus `uiCentre`; (9999, 9999, 9999) without a
+// main camera.
+dv::Vector3 WorldToUIPosition(const dv::Vector3& uiCentre, const dv::Vector3& worldPos);
+
+// The pulled-in UI position of `anchor` (see the top of this file), scaled by `screenHScale`.
+// `distance` is the world distance from `userPos` to `anchor`.
+dv::Vector3 PulledInUIPosition(const dv::Vector3& uiCentre, const dv::Vector3& userPos,
+                               const dv::Vector3& anchor, float distance, const dv::Vector3& offset,
+                               float screenHScale);
+
+// Sets the arrow to its rest angle, then pins `marker` to the screen edges; when it is pinned
+// either way, `arrow` turns towards `anchor` (its true position, not the pulled-in point) as
+// seen from `userPos`. `arrow` may be null.
+void PinToEdges(dv::Transform& marker, dv::Transform* arrow, const dv::Vector3& anchor,
+                const dv::Vector3& userPos, float screenWScale, float screenHScale);
+
+// The angle about z, in degrees, of an arrow pointing from `userPos` at `anchor`.
+float ArrowAngle(const dv::Vector3& anchor, const dv::Vector3& userPos);
+
+} // namespace markers
