@@ -1,7 +1,9 @@
-// Audio clips: decoded sound held in memory, loaded from resources by path.
+// Audio clips: sound loaded from resources by path.
 //
-// Every clip is decoded once, when it is loaded, into interleaved signed 16-bit PCM. The game's
-// longest sound is a minute or so of music, a few megabytes decoded, so nothing is streamed.
+// Short sounds are decoded once, when they are loaded, into interleaved signed 16-bit PCM held in
+// memory. Long ones (an ".ogg" over kStreamAboveSeconds: the music) are streamed: loading reads
+// only their headers, and each voice that plays one decodes it from its file a piece at a time
+// (VorbisStream), so ten megabytes of decoded music never sit in memory.
 //
 //     const dv::AudioClip* groan = dv::AudioClip::Load("Sound/Zombie Creature SFX free_3");
 //
@@ -13,6 +15,8 @@
 #include "platform/assets/Resources.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,17 +38,31 @@ struct PcmData {
     int64_t FrameCount() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
 };
 
+class VorbisStream;
+
 class AudioClip final : public Resource {
 public:
+    // Ogg Vorbis files longer than this are streamed from their file.
+    static constexpr double kStreamAboveSeconds = 10.0;
+
+    // A clip held decoded.
     AudioClip(std::string path, PcmData pcm);
+    // A clip streamed from an Ogg Vorbis file of `frames` frames (its headers already checked).
+    AudioClip(std::string path, std::filesystem::path file, int channels, int sampleRate, int64_t frames);
     ~AudioClip() override;
+
+    bool IsStreamed() const { return !m_streamFile.empty(); }
+    // A new decoder at the start of a streamed clip; nullptr, with the reason in `error`, when
+    // the file cannot be opened again (or the clip is not streamed).
+    std::unique_ptr<VorbisStream> OpenStream(std::string& error) const;
 
     int Channels() const { return m_pcm.channels; }
     int SampleRate() const { return m_pcm.sampleRate; }
     // Frames, that is samples per channel.
-    int64_t FrameCount() const { return m_pcm.FrameCount(); }
+    int64_t FrameCount() const { return IsStreamed() ? m_streamFrames : m_pcm.FrameCount(); }
     // Seconds at pitch 1.
     double Length() const;
+    // The decoded samples; empty for a streamed clip.
     const std::vector<int16_t>& Samples() const { return m_pcm.samples; }
 
     // The clip at `path` ("Sound/getitem"), or nullptr when there is none or it does not decode.
@@ -55,7 +73,9 @@ public:
     static void RegisterLoaders();
 
 private:
-    PcmData m_pcm;
+    PcmData m_pcm; // a streamed clip keeps only channels and sampleRate here
+    std::filesystem::path m_streamFile;
+    int64_t m_streamFrames = 0;
 };
 
 } // namespace dv

@@ -34,11 +34,14 @@ public:
     // Changes volume, pitch and looping of what the voice plays now, without restarting it.
     virtual void ChangeVoice(int voice, const VoiceSettings& settings) = 0;
     virtual void StopVoice(int voice) = 0;
-    // True while the voice still sounds: a clip that is not looping ends by itself.
+    // Holds the voice where it is (true) or lets it go on from there (false). A held voice
+    // still counts as playing.
+    virtual void PauseVoice(int voice, bool paused) = 0;
+    // True while the voice still sounds, or is held: a clip that is not looping ends by itself.
     virtual bool IsVoicePlaying(int voice) const = 0;
 
     // Once a frame. `now` is the engine's real time in seconds; the silent device moves its
-    // play positions by it.
+    // play positions by it, the OpenAL device feeds its streamed voices.
     virtual void Update(double now) { (void)now; }
     // Clocks restart with a new engine: the device takes `now` as the current time without
     // counting the jump.

@@ -100,4 +100,12 @@ void AudioSource::OnDestroy() {
     Stop();
 }
 
+void AudioSource::OnApplicationPause(bool paused) {
+    if (m_voice) {
+        if (AudioSystem* system = AudioSystem::TryGet()) {
+            system->PauseVoice(m_voice, paused);
+        }
+    }
+}
+
 } // namespace dv

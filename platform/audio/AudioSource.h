@@ -12,7 +12,9 @@
 // either stops the sound. Play on a playing source starts the clip again from the beginning.
 // Changing the clip stops the sound; volume, pitch, loop and priority apply to a playing sound
 // at once. When more sounds play than there are voices, the least important is dropped
-// (AudioSystem.h): IsPlaying then reads false.
+// (AudioSystem.h): IsPlaying then reads false. While the application is paused (the window lost
+// its focus or was minimised, the phone sent the game to the background) a playing source holds
+// its sound where it is, still reading as playing, and goes on from there when the game resumes.
 #pragma once
 
 #include "platform/audio/AudioSystem.h"
@@ -55,6 +57,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
 
 private:
     VoiceSettings Settings() const { return {m_volume, m_pitch, m_loop}; }

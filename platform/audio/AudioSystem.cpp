@@ -170,6 +170,12 @@ void AudioSystem::StopVoice(const VoiceHandle& handle) {
     }
 }
 
+void AudioSystem::PauseVoice(const VoiceHandle& handle, bool paused) {
+    if (Owns(handle)) {
+        m_device->PauseVoice(handle.voice, paused);
+    }
+}
+
 bool AudioSystem::IsPlaying(const VoiceHandle& handle) {
     if (!Owns(handle)) {
         return false;

@@ -72,6 +72,9 @@ public:
     void Change(const VoiceHandle& handle, const VoiceSettings& settings);
     void SetPriority(const VoiceHandle& handle, int priority);
     void StopVoice(const VoiceHandle& handle);
+    // Holds a sound where it is, or lets it go on. A held sound keeps its voice and counts as
+    // playing.
+    void PauseVoice(const VoiceHandle& handle, bool paused);
     bool IsPlaying(const VoiceHandle& handle);
     int PlayingCount();
     // Sounds that could not play, or were cut off, because every voice was busy.

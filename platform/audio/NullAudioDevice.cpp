@@ -26,7 +26,14 @@ void NullAudioDevice::StartVoice(int voice, const AudioClip& clip, const VoiceSe
     v.position = 0.0;
     v.pitch = settings.pitch;
     v.loop = settings.loop;
+    v.paused = false;
     v.playing = v.length > 0.0;
+}
+
+void NullAudioDevice::PauseVoice(int voice, bool paused) {
+    if (Valid(voice)) {
+        m_voices[static_cast<size_t>(voice)].paused = paused;
+    }
 }
 
 void NullAudioDevice::ChangeVoice(int voice, const VoiceSettings& settings) {
@@ -41,6 +48,7 @@ void NullAudioDevice::ChangeVoice(int voice, const VoiceSettings& settings) {
 void NullAudioDevice::StopVoice(int voice) {
     if (Valid(voice)) {
         m_voices[static_cast<size_t>(voice)].playing = false;
+        m_voices[static_cast<size_t>(voice)].paused = false;
         m_voices[static_cast<size_t>(voice)].position = 0.0;
     }
 }
@@ -60,7 +68,7 @@ void NullAudioDevice::Update(double now) {
         return;
     }
     for (Voice& v : m_voices) {
-        if (!v.playing) {
+        if (!v.playing || v.paused) {
             continue;
         }
         v.position += elapsed * v.pitch;

@@ -1,6 +1,7 @@
 // The silent device: plays nothing, but keeps the time of every voice, so a voice is playing for
 // exactly its clip's length divided by its pitch, and for ever when it loops. Headless runs and
-// tests use it; pools of sources fill up and drain as they would with sound.
+// tests use it; pools of sources fill up and drain as they would with sound. A held voice keeps
+// its place. Streamed clips cost nothing here: only their length is used.
 #pragma once
 
 #include "platform/audio/AudioDevice.h"
@@ -18,6 +19,7 @@ public:
     void StartVoice(int voice, const AudioClip& clip, const VoiceSettings& settings) override;
     void ChangeVoice(int voice, const VoiceSettings& settings) override;
     void StopVoice(int voice) override;
+    void PauseVoice(int voice, bool paused) override;
     bool IsVoicePlaying(int voice) const override;
     void Update(double now) override;
     void ResetClock(double now) override { m_now = now; }
@@ -28,6 +30,7 @@ public:
 private:
     struct Voice {
         bool playing = false;
+        bool paused = false;
         bool loop = false;
         float pitch = 1.0f;
         double length = 0.0;   // seconds at pitch 1

@@ -1,12 +1,24 @@
 #include "platform/audio/OpenALAudioDevice.h"
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/VorbisReader.h"
 #include "platform/core/Log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
 namespace dv {
+
+struct OpenALAudioDevice::Stream {
+    std::unique_ptr<VorbisStream> decoder;
+    std::string clipPath;
+    int clipId = 0;
+    bool loop = false;
+    bool ended = false; // the decoder has given its last frame; the queued buffers play out
+    bool paused = false;
+    ALuint buffers[kStreamBuffers] = {};
+    std::vector<int16_t> scratch;
+};
 
 struct OpenALAudioDevice::Handles {
     ALCdevice* device = nullptr;
@@ -55,6 +67,7 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::Open(int voiceCount, const
     }
     const ALCchar* name = alcGetString(device->m_handles->device, ALC_DEVICE_SPECIFIER);
     device->m_name = std::string("OpenAL Soft (") + (name != nullptr ? name : "default") + ")";
+    device->m_streams.resize(device->m_sources.size());
     return device;
 }
 
@@ -64,6 +77,11 @@ OpenALAudioDevice::~OpenALAudioDevice() {
     for (ALuint source : m_sources) {
         alSourceStop(source);
         alSourcei(source, AL_BUFFER, 0);
+    }
+    for (auto& stream : m_streams) {
+        if (stream) {
+            alDeleteBuffers(kStreamBuffers, stream->buffers);
+        }
     }
     if (!m_sources.empty()) {
         alDeleteSources(static_cast<ALsizei>(m_sources.size()), m_sources.data());
@@ -99,6 +117,11 @@ void OpenALAudioDevice::StartVoice(int voice, const AudioClip& clip, const Voice
     }
     ALuint source = m_sources[static_cast<size_t>(voice)];
     alSourceStop(source);
+    EndStream(voice);
+    if (clip.IsStreamed()) {
+        StartStream(voice, clip, settings);
+        return;
+    }
     ALuint buffer = BufferFor(clip);
     if (buffer == 0) {
         return;
@@ -115,12 +138,37 @@ void OpenALAudioDevice::ChangeVoice(int voice, const VoiceSettings& settings) {
     ALuint source = m_sources[static_cast<size_t>(voice)];
     alSourcef(source, AL_GAIN, settings.volume);
     alSourcef(source, AL_PITCH, settings.pitch);
-    alSourcei(source, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+    Stream* stream = m_streams[static_cast<size_t>(voice)].get();
+    if (stream != nullptr && stream->decoder) {
+        // A queue of buffers must not loop in OpenAL: the decoder rewinds instead.
+        stream->loop = settings.loop;
+        alSourcei(source, AL_LOOPING, AL_FALSE);
+    } else {
+        alSourcei(source, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+    }
 }
 
 void OpenALAudioDevice::StopVoice(int voice) {
     if (Valid(voice)) {
         alSourceStop(m_sources[static_cast<size_t>(voice)]);
+        EndStream(voice);
+    }
+}
+
+void OpenALAudioDevice::PauseVoice(int voice, bool paused) {
+    if (!Valid(voice)) {
+        return;
+    }
+    ALuint source = m_sources[static_cast<size_t>(voice)];
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (Stream* stream = m_streams[static_cast<size_t>(voice)].get(); stream != nullptr && stream->decoder) {
+        stream->paused = paused;
+    }
+    if (paused && state == AL_PLAYING) {
+        alSourcePause(source);
+    } else if (!paused && state == AL_PAUSED) {
+        alSourcePlay(source);
     }
 }
 
@@ -130,10 +178,129 @@ bool OpenALAudioDevice::IsVoicePlaying(int voice) const {
     }
     ALint state = AL_STOPPED;
     alGetSourcei(m_sources[static_cast<size_t>(voice)], AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    if (state == AL_PLAYING || state == AL_PAUSED) {
+        return true;
+    }
+    // A stream that ran dry between two frames restarts in Update while it has more to give.
+    const Stream* stream = m_streams[static_cast<size_t>(voice)].get();
+    return stream != nullptr && stream->decoder && !stream->ended;
+}
+
+void OpenALAudioDevice::StartStream(int voice, const AudioClip& clip, const VoiceSettings& settings) {
+    auto& slot = m_streams[static_cast<size_t>(voice)];
+    if (!slot) {
+        slot = std::make_unique<Stream>();
+        alGetError();
+        alGenBuffers(kStreamBuffers, slot->buffers);
+        if (alGetError() != AL_NO_ERROR) {
+            Log::Error("audio: no buffers to stream " + clip.Path() + " with");
+            slot.reset();
+            return;
+        }
+    }
+    Stream& stream = *slot;
+    std::string error;
+    stream.decoder = clip.OpenStream(error);
+    if (!stream.decoder) {
+        Log::Error("audio clip " + clip.Path() + ": " + error + "; it does not play");
+        return;
+    }
+    stream.clipPath = clip.Path();
+    stream.clipId = clip.GetInstanceID();
+    stream.ended = false;
+    stream.paused = false;
+    stream.scratch.resize(static_cast<size_t>(kStreamFrames) * static_cast<size_t>(clip.Channels()));
+    ALuint source = m_sources[static_cast<size_t>(voice)];
+    ChangeVoice(voice, settings);
+    int queued = 0;
+    for (ALuint buffer : stream.buffers) {
+        if (!FeedStream(stream, source, buffer)) {
+            break;
+        }
+        ++queued;
+    }
+    if (queued > 0) {
+        alSourcePlay(source);
+    } else {
+        EndStream(voice);
+    }
+}
+
+bool OpenALAudioDevice::FeedStream(Stream& stream, unsigned source, unsigned buffer) {
+    if (stream.ended || !stream.decoder) {
+        return false;
+    }
+    VorbisStream& decoder = *stream.decoder;
+    int got = decoder.Read(stream.scratch.data(), kStreamFrames);
+    if (got == 0 && stream.loop && decoder.Rewind()) {
+        got = decoder.Read(stream.scratch.data(), kStreamFrames);
+    }
+    if (got < 0) {
+        Log::Error("audio clip " + stream.clipPath + ": " + decoder.Error() + "; the sound ends here");
+    }
+    if (got <= 0) {
+        stream.ended = true;
+        return false;
+    }
+    const int channels = decoder.Channels();
+    alBufferData(
+        buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, stream.scratch.data(),
+        static_cast<ALsizei>(static_cast<size_t>(got) * static_cast<size_t>(channels) * sizeof(int16_t)),
+        decoder.SampleRate());
+    alSourceQueueBuffers(source, 1, &buffer);
+    return true;
+}
+
+void OpenALAudioDevice::EndStream(int voice) {
+    Stream* stream = m_streams[static_cast<size_t>(voice)].get();
+    if (stream == nullptr || !stream->decoder) {
+        return;
+    }
+    ALuint source = m_sources[static_cast<size_t>(voice)];
+    alSourceStop(source);
+    // Stopping marks every queued buffer processed; detaching the queue frees them all.
+    alSourcei(source, AL_BUFFER, 0);
+    stream->decoder.reset();
+    stream->ended = true;
+    stream->paused = false;
+}
+
+void OpenALAudioDevice::Update(double now) {
+    (void)now;
+    for (size_t voice = 0; voice < m_streams.size(); ++voice) {
+        Stream* stream = m_streams[voice].get();
+        if (stream == nullptr || !stream->decoder || stream->paused) {
+            continue;
+        }
+        ALuint source = m_sources[voice];
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(source, 1, &buffer);
+            FeedStream(*stream, source, buffer);
+        }
+        ALint queued = 0;
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && state != AL_PAUSED) {
+            if (queued > 0) {
+                alSourcePlay(source); // ran dry during a long frame: go on from the queue
+            } else {
+                EndStream(static_cast<int>(voice));
+            }
+        }
+    }
 }
 
 void OpenALAudioDevice::ForgetClip(const AudioClip& clip) {
+    for (size_t voice = 0; voice < m_streams.size(); ++voice) {
+        if (m_streams[voice] && m_streams[voice]->decoder &&
+            m_streams[voice]->clipId == clip.GetInstanceID()) {
+            EndStream(static_cast<int>(voice));
+        }
+    }
     auto found = m_buffers.find(clip.GetInstanceID());
     if (found == m_buffers.end()) {
         return;

@@ -110,7 +110,16 @@ TEST(ShippedSounds, EveryGameSoundLoadsAndIsAudible) {
         ASSERT_NE(clip, nullptr) << sound.path << "\n" << world.log().Dump();
         EXPECT_GE(clip->Length(), sound.minSeconds) << sound.path;
         EXPECT_LE(clip->Length(), sound.maxSeconds) << sound.path;
-        const auto& s = clip->Samples();
+        // The music streams from its file; its samples are looked at through a decode of that file.
+        EXPECT_EQ(clip->IsStreamed(), clip->Length() > dv::AudioClip::kStreamAboveSeconds) << sound.path;
+        std::vector<int16_t> decoded;
+        if (clip->IsStreamed()) {
+            std::string error;
+            auto pcm = dv::DecodeVorbis(ShippedFile(sound.path), error);
+            ASSERT_TRUE(pcm) << error;
+            decoded = std::move(pcm->samples);
+        }
+        const auto& s = clip->IsStreamed() ? decoded : clip->Samples();
         EXPECT_GT(Rms(s, 0, s.size()), 1500.0) << sound.path << " is too quiet";
         const auto [low, high] = std::minmax_element(s.begin(), s.end());
         EXPECT_LT(std::max(-static_cast<int>(*low), static_cast<int>(*high)), 32767)
