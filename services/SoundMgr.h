@@ -55,6 +55,4 @@ public:
 private:
     void FillPool(std::vector<dv::Ref<dv::AudioSource>>& pool, dv::AudioClip* clip, int count);
     static void PlayFirstIdle(const std::vector<dv::Ref<dv::AudioSource>>& pool);
-
-    dv::RoutineHandle m_musicRoutine;
 };
