@@ -125,6 +125,7 @@ private:
     ChildModelInfo* MakeRecord(dv::GameObject* copy);
 
     std::vector<std::unique_ptr<ChildModelInfo>> m_records; // every member record, in making order
+    dv::Ref<Player> m_player;                               // CreateUnits[0] as its class
     bool m_touchOnUI = false;                               // the current touch came down on a UI touch area
     bool m_namesArrived = false;
     uint64_t m_namesRequest = 0;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "match/ChildModelInfo.h"
+#include "match/CrowdSeparation.h"
 #include "match/EffectInfo.h"
 #include "match/MatchTypes.h"
 #include "match/UseItemInfo.h"
@@ -71,6 +72,11 @@ public:
     // Pooled effect records shown on this unit now, per item type (records of GameInfo's pools).
     std::map<eItemType, std::vector<EffectInfo*>> UseEffectDic;
 
+    // Statistics for match reports, counted since the unit was made; no rule reads them.
+    int32_t RecruitCount = 0; // civilians recruited by this crowd
+    int32_t TakeCount = 0;    // members taken from other crowds
+    int32_t UseItemCount = 0; // UseItem calls
+
     // The uniform scale of every leader model, crowd member and civilian model.
     static float ModelSize;
 
@@ -118,5 +124,8 @@ private:
     EffectInfo* TakeEffect(std::vector<std::unique_ptr<EffectInfo>>& pool, const dv::Vector3& localPosition,
                            const dv::Vector3& localScale);
 
-    std::vector<ChildCenterUpdateInfo> m_separation; // scratch of the separation step, kept
+    // Scratch of the separation step, kept between passes.
+    std::vector<ChildCenterUpdateInfo> m_separation;
+    std::vector<dv::Vector3> m_points;
+    CrowdSeparation m_pushApart;
 };

@@ -1,0 +1,119 @@
+#include "match/CrowdSeparation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One push: j moves straight away from i until it is minDistance from it. Both forms of the
+// separation call this, so their arithmetic is the same.
+inline void PushOne(const dv::Vector3& i, dv::Vector3& j, float minDistance) {
+    const dv::Vector3 d = j - i;
+    const float distance = d.Magnitude();
+    if (distance < minDistance) {
+        j += d.Normalized() * (minDistance - distance);
+    }
+}
+
+} // namespace
+
+void CrowdSeparation::PushApartPairwise(std::vector<dv::Vector3>& points, float minDistance) {
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            PushOne(points[i], points[j], minDistance);
+        }
+    }
+}
+
+int CrowdSeparation::CellOf(const dv::Vector3& p) const {
+    // Clamping keeps points that were pushed out of the starting box in the edge cells; two points
+    // closer than a cell still land in the same or neighbouring cells.
+    const int cx = std::clamp(static_cast<int>(std::floor((p.x - m_minX) / m_cellSize)), 0, m_cellsX - 1);
+    const int cz = std::clamp(static_cast<int>(std::floor((p.z - m_minZ) / m_cellSize)), 0, m_cellsZ - 1);
+    return cz * m_cellsX + cx;
+}
+
+void CrowdSeparation::Link(int point, int cell) {
+    m_cell[point] = cell;
+    m_prev[point] = -1;
+    m_next[point] = m_head[cell];
+    if (m_head[cell] >= 0) {
+        m_prev[m_head[cell]] = point;
+    }
+    m_head[cell] = point;
+}
+
+void CrowdSeparation::Unlink(int point) {
+    const int cell = m_cell[point];
+    if (m_prev[point] >= 0) {
+        m_next[m_prev[point]] = m_next[point];
+    } else {
+        m_head[cell] = m_next[point];
+    }
+    if (m_next[point] >= 0) {
+        m_prev[m_next[point]] = m_prev[point];
+    }
+    m_cell[point] = -1;
+}
+
+void CrowdSeparation::PushApart(std::vector<dv::Vector3>& points, float minDistance) {
+    const int n = static_cast<int>(points.size());
+    if (n < 2) {
+        return;
+    }
+    float maxX = points[0].x;
+    float maxZ = points[0].z;
+    m_minX = points[0].x;
+    m_minZ = points[0].z;
+    for (const dv::Vector3& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.z)) {
+            PushApartPairwise(points, minDistance);
+            return;
+        }
+        m_minX = std::min(m_minX, p.x);
+        m_minZ = std::min(m_minZ, p.z);
+        maxX = std::max(maxX, p.x);
+        maxZ = std::max(maxZ, p.z);
+    }
+    const float extent = std::max(maxX - m_minX, maxZ - m_minZ);
+    m_cellSize = std::max({minDistance, extent / static_cast<float>(kMaxCellsPerSide - 1), 1e-3f});
+    m_cellsX = std::clamp(static_cast<int>((maxX - m_minX) / m_cellSize) + 1, 1, kMaxCellsPerSide);
+    m_cellsZ = std::clamp(static_cast<int>((maxZ - m_minZ) / m_cellSize) + 1, 1, kMaxCellsPerSide);
+    m_head.assign(static_cast<size_t>(m_cellsX) * static_cast<size_t>(m_cellsZ), -1);
+    m_next.resize(static_cast<size_t>(n));
+    m_prev.resize(static_cast<size_t>(n));
+    m_cell.resize(static_cast<size_t>(n));
+    for (int k = n - 1; k >= 0; --k) {
+        Link(k, CellOf(points[k]));
+    }
+
+    for (int i = 0; i < n; ++i) {
+        // Its turn: only later points are left in the grid.
+        Unlink(i);
+        const dv::Vector3 pi = points[i];
+        const int cell = CellOf(pi);
+        const int cx = cell % m_cellsX;
+        const int cz = cell / m_cellsX;
+        // Collected first, so that a point moved into a cell not yet scanned is not pushed twice.
+        m_candidates.clear();
+        for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, m_cellsZ - 1); ++z) {
+            for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, m_cellsX - 1); ++x) {
+                for (int k = m_head[z * m_cellsX + x]; k >= 0; k = m_next[k]) {
+                    m_candidates.push_back(k);
+                }
+            }
+        }
+        for (int k : m_candidates) {
+            const dv::Vector3 before = points[k];
+            PushOne(pi, points[k], minDistance);
+            if (points[k] != before) {
+                const int moved = CellOf(points[k]);
+                if (moved != m_cell[k]) {
+                    Unlink(k);
+                    Link(k, moved);
+                }
+            }
+        }
+    }
+}
