@@ -48,7 +48,9 @@ public:
 
 private:
     void RefreshItemButtons();
-    float m_prevTimeShown = -1.0f; // PlayTime at the last time label write
-    int32_t m_statusShown = -1;    // the number in ItemStatusLabel
-    bool m_statusPending = true;   // which of the two status texts is shown
+    void UpdateItemStatus();
+
+    int32_t m_secondsShown = -1; // the whole seconds in TimeLabel; -1 before the first write
+    int32_t m_statusShown = -1;  // the number in ItemStatusLabel
+    int m_statusKind = -1;       // which status text is shown: -1 none yet, 0 pending, 1 active
 };

@@ -66,6 +66,13 @@ public:
     // Gives every member of `leader`'s crowd a new model copied from "Model/" + modelName.
     static void RebuildCrowdModels(Unit& leader, const std::string& modelName);
 
+    // The id of the costume worn now (SelectedCostume's, taken when the list is built or
+    // refreshed, and the stored one after a choice); the entries mark it.
+    uint32_t WornCostumeId() const { return m_wornCostumeId; }
+
 private:
+    void ResolveWornCostume();
+
     bool m_unlockShowing = false; // set while the unlock panel is announcing
+    uint32_t m_wornCostumeId = 0;
 };

@@ -52,5 +52,8 @@ public:
 
 private:
     static bool s_centreTaken;
-    uint32_t m_shownCount = 0; // the count in Label, so a repeat of it writes nothing
+    // Set by the first Init. Before it the marker has no anchor and leaves its place alone (the
+    // game keeps unused markers hidden; a layout looked at on its own stays where it was put).
+    bool m_initialised = false;
+    int64_t m_shownCount = -1; // the count in Label (-1: the template's text), so a repeat writes nothing
 };

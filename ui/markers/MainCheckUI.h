@@ -37,4 +37,7 @@ public:
 
 private:
     static bool s_centreTaken;
+    // Set by the first Init. Before it the marker has no anchor and leaves its place alone (the
+    // game keeps unused markers hidden; a layout looked at on its own stays where it was put).
+    bool m_initialised = false;
 };

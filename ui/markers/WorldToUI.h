@@ -24,6 +24,7 @@
 namespace dv {
 class Transform;
 }
+class Unit;
 
 namespace markers {
 
@@ -38,6 +39,11 @@ inline constexpr float kOffScreen = 9999.0f;
 // Seconds of counted frame time between moves, and between distance reads.
 inline constexpr float kMoveInterval = 0.03f;
 inline constexpr float kDistanceInterval = 0.06f;
+
+// The user's leader, entry 0 of the match's leaders; null outside a match.
+Unit* UserLeader();
+// Its position, or `fallback` when there is none (a marker then counts as next to it).
+dv::Vector3 UserLeaderPosition(const dv::Vector3& fallback);
 
 // (width * 0.5, height * 0.5, 0) of the current screen, in pixels.
 dv::Vector3 ScreenCentre();
