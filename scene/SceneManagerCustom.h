@@ -27,6 +27,9 @@ public:
 
     // Base registration, then Init_FSM (once: a duplicate stops after the base).
     void Init() override;
+    // The manager when one exists (registered, or in the loaded scene), without making one: a
+    // title opened on its own (a layout looked at alone) must not start the whole game.
+    static SceneManagerCustom* Existing();
     void Init_FSM();
     void InitFSM_ForClient();
 

@@ -7,6 +7,8 @@
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
 #include "platform/core/Input.h"
+#include "platform/io/Settings.h"
+#include "platform/io/SettingsStore.h"
 #include "platform/render/Image.h"
 #include "platform/ui/TweenPosition.h"
 #include "platform/ui/TweenScale.h"
@@ -44,6 +46,7 @@ struct LayoutCase {
     const char* path; // as the game opens it: below "UI/", or a folder of its own
     bool screen;      // opened through the panel manager
     std::vector<Need> needs;
+    UIParams args = {}; // what the game opens the screen with
 };
 
 const std::vector<LayoutCase>& Layouts() {
@@ -96,7 +99,10 @@ const std::vector<LayoutCase>& Layouts() {
           {"BottomMoveSprite/ItemButton_2/ItemIcon", Kind::Sprite}}},
         {"ResultPanel", true, {{"Window/Grid", Kind::Grid}, {"ContinueButton", Kind::Touch}}},
         {"FailPanel", true, {{"ContinueButton", Kind::Touch, false}, {"Window/LevelLabel", Kind::Label}}},
-        {"PopupPanel", true, {{"Window/OkButton", Kind::Touch}, {"Window/InfoLabel", Kind::Label}}},
+        {"PopupPanel",
+         true,
+         {{"Window/OkButton", Kind::Touch}, {"Window/InfoLabel", Kind::Label}},
+         {std::string("저장되었습니다.\nYour progress is saved.")}},
         {"LoadingPanel", true, {{"LoadingSprite", Kind::Sprite}}},
         {"CostumeObject",
          false,
@@ -204,8 +210,11 @@ class LayoutTest : public ::testing::Test {
 protected:
     LayoutTest() {
         uitest::RegisterEverything();
+        // The game always runs with a settings store (panels read their switches from it).
+        dv::Settings::Use(settings.get());
         SetPhone({540, 960});
     }
+    ~LayoutTest() override { dv::Settings::Use(nullptr); }
 
     void SetPhone(PhoneSize phone) {
         dv::Screen::SetSize(phone.width, phone.height);
@@ -218,7 +227,7 @@ protected:
     dv::GameObject* Show(const LayoutCase& layout) {
         dv::GameObject* shown = nullptr;
         if (layout.screen) {
-            shown = UIMgr::Open(layout.path);
+            shown = UIMgr::Open(layout.path, layout.args);
         } else {
             const std::string path = std::string(layout.path).find('/') == std::string::npos
                                          ? "UI/" + std::string(layout.path)
@@ -318,6 +327,7 @@ protected:
     }
 
     dvtest::TestWorld world;
+    std::unique_ptr<dv::SettingsStore> settings = dv::SettingsStore::OpenInMemory();
 };
 
 // ---- the cases -----------------------------------------------------------------------------------
@@ -352,11 +362,12 @@ TEST_F(LayoutTest, ScreensCarryThePanelSettingsOfTheirRole) {
         bool popup;
     };
     // Screens of the flow sit in the Default container; dialogs opened over them are popups a
-    // little nearer; the gift, the message box and the busy screen hold other screens back until
-    // they are dismissed (System).
+    // little nearer; the message box and the busy screen hold other screens back until they are
+    // dismissed (System). The gift sits in front of the title without holding it back (Free): the
+    // title must start the game scene's load behind it.
     const Settings cases[] = {
         {"TitlePanel", Type::Default, Option::Immediately, 0, false},
-        {"FreeCharacterPanel", Type::System, Option::Immediately, 0, true},
+        {"FreeCharacterPanel", Type::Free, Option::Immediately, 0, true},
         {"InGameReadyPanel", Type::Default, Option::Immediately, 0, false},
         {"OptionPanel", Type::Default, Option::Immediately, 20, true},
         {"CostumeUnlockPanel", Type::Default, Option::Immediately, 20, true},

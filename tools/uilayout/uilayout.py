@@ -258,6 +258,15 @@ def panel(name, settings, children, panel_depth=0):
     return node(name, None, [ui_panel(panel_depth), settings], children)
 
 
+def panel_class(type_name, settings, **refs):
+    """The panel settings under the panel's own class, with its references ({"ref": path below the
+    panel's root}) to the children its code uses."""
+    c = dict(settings, type=type_name)
+    for field, path in refs.items():
+        c[field] = {"ref": path}
+    return c
+
+
 SLICED = set()  # filled from the atlas in main()
 
 # ---- Screens -------------------------------------------------------------------------------------
@@ -270,7 +279,7 @@ def title_panel():
         x = -220 + i * 110
         y = -40 if i % 2 else 0
         horde.append(node("Zombie%d" % (i + 1), [x, y], [sprite(icon, 150, 150, 3 + (i % 2))]))
-    return panel("TitlePanel", base_panel(DEFAULT, IMMEDIATELY), [
+    return panel("TitlePanel", panel_class("TitlePanel", base_panel(DEFAULT, IMMEDIATELY), InfoLabel="InfoLabel"), [
         backdrop("Background", 0, alpha=1.0, color=PAL["night"]),
         node("LogoGroup", [0, 300], [tween_scale([1, 1, 1], [1.04, 1.04, 1], 1.4, method="EaseInOut",
                                                  style="PingPong")],
@@ -290,7 +299,10 @@ def title_panel():
 
 
 def free_character_panel():
-    return panel("FreeCharacterPanel", base_panel(SYSTEM, IMMEDIATELY, popup=True), [
+    # A Free panel: it sits in front of the title without holding the title back, as a System
+    # panel would, so the game scene loads behind the gift.
+    return panel("FreeCharacterPanel", panel_class("FreeCharacterPanel", base_panel(FREE, IMMEDIATELY, popup=True),
+                                                   TitleLabel="Window/TitleLabel", InfoLabel="Window/InfoLabel"), [
         backdrop("Back", 0, touch=True),
         window("Window", [0, 0], STYLE["window_width"], 780, 1, [
             fitted_text("TitleLabel", [0, 310], "FREE COSTUME!", TYPE["title"], 3, 500, 80, color=PAL["toxic"]),
@@ -322,7 +334,9 @@ def option_row(name, icon, caption, y, depth):
 
 
 def option_panel():
-    return panel("OptionPanel", base_panel(DEFAULT, IMMEDIATELY, depth=20, popup=True), [
+    return panel("OptionPanel", panel_class("OptionPanel", base_panel(DEFAULT, IMMEDIATELY, depth=20, popup=True),
+                                            SoundButton="Window/SoundButton",
+                                            VibrationButton="Window/VibrationButton"), [
         backdrop("BackSprite", 0, touch=True),
         window("Window", [0, 0], STYLE["window_width"], 660, 1, [
             fitted_text("TitleLabel", [0, 240], "OPTIONS", TYPE["title"], 3, 500, 80, color=PAL["toxic"]),
@@ -334,7 +348,8 @@ def option_panel():
 
 
 def popup_panel():
-    return panel("PopupPanel", base_panel(SYSTEM, IMMEDIATELY, popup=True), [
+    return panel("PopupPanel", panel_class("PopupPanel", base_panel(SYSTEM, IMMEDIATELY, popup=True),
+                                           OkButton="Window/OkButton", InfoLabel="Window/InfoLabel"), [
         backdrop("Dim", 0, touch=True),
         window("Window", [0, 0], STYLE["window_width"], 560, 1, [
             fitted_text("TitleLabel", [0, 195], "NOTICE", TYPE["heading"], 3, 480, 70, color=PAL["toxic"]),
@@ -346,7 +361,7 @@ def popup_panel():
 
 
 def loading_panel():
-    return panel("LoadingPanel", base_panel(SYSTEM, IGNORE), [
+    return panel("LoadingPanel", panel_class("LoadingPanel", base_panel(SYSTEM, IGNORE), LoadingSprite="LoadingSprite"), [
         backdrop("Dim", 0, touch=True),
         node("LoadingSprite", [0, 40], [sprite("Spinner", 160, 160, 2)]),
         text("LoadingLabel", [0, -100], "Waking the dead...", TYPE["body"], 2),
