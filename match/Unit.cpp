@@ -83,7 +83,14 @@ void Unit::LoadModel() {
 }
 
 void Unit::SetData() {
-    auto* agent = gameObject().AddComponent<dv::NavMeshAgent>();
+    // Added switched off: the unit stands wherever it was made until SetPosition places it, and
+    // SetPosition switches the agent on there.
+    auto made = std::make_unique<dv::NavMeshAgent>();
+    made->SetEnabled(false);
+    auto* agent = static_cast<dv::NavMeshAgent*>(gameObject().AddComponent(std::move(made)));
+    if (agent == nullptr) {
+        return;
+    }
     agent->radius = 0.6f;
     agent->height = 1.0f;
     agent->obstacleAvoidanceType = dv::ObstacleAvoidanceType::LowQuality;
