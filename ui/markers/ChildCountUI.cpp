@@ -33,6 +33,7 @@ void ChildCountUI::Awake() {
     screenWScale = markers::ScreenWScale();
     screenHScale = markers::ScreenHScale();
     cachedTransform = &transform();
+    m_keeper.Capture(*cachedTransform);
 }
 
 dv::Vector3 ChildCountUI::WorldToUIPosition(const dv::Vector3& worldPos) const {
@@ -124,4 +125,5 @@ void ChildCountUI::LateUpdate() {
     const dv::Vector3 anchor = unit->transform().Position();
     markers::PinToEdges(*cachedTransform, ArrSprite ? &ArrSprite->transform() : nullptr, anchor,
                         markers::UserLeaderPosition(anchor), screenWScale, screenHScale);
+    m_keeper.Apply(cachedTransform->LocalPosition());
 }

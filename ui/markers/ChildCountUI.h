@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vector3.h"
+#include "ui/markers/WorldToUI.h"
 
 namespace dv {
 class Transform;
@@ -61,5 +62,6 @@ private:
     // Set by the first Init. Before it the marker has no anchor and leaves its place alone (the
     // game keeps unused markers hidden; a layout looked at on its own stays where it was put).
     bool m_initialised = false;
-    int32_t m_shownCount = -1; // the shown count in a rival's label
+    markers::ContentKeeper m_keeper; // keeps the drawn content on the screen
+    int32_t m_shownCount = -1;       // the shown count in a rival's label
 };

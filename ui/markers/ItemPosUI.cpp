@@ -23,6 +23,7 @@ void ItemPosUI::Awake() {
     screenWScale = markers::ScreenWScale();
     screenHScale = markers::ScreenHScale();
     cachedTransform = &transform();
+    m_keeper.Capture(*cachedTransform);
 }
 
 dv::Vector3 ItemPosUI::WorldToUIPosition(const dv::Vector3& worldPos) const {
@@ -75,4 +76,5 @@ void ItemPosUI::LateUpdate() {
     const dv::Vector3 anchor = box->transform().Position();
     markers::PinToEdges(*cachedTransform, ArrSprite ? &ArrSprite->transform() : nullptr, anchor,
                         markers::UserLeaderPosition(anchor), screenWScale, screenHScale);
+    m_keeper.Apply(cachedTransform->LocalPosition());
 }

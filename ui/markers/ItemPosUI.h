@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vector3.h"
+#include "ui/markers/WorldToUI.h"
 
 namespace dv {
 class GameObject;
@@ -48,5 +49,6 @@ private:
     // Set by the first Init. Before it the marker has no anchor and leaves its place alone (the
     // game keeps unused markers hidden; a layout looked at on its own stays where it was put).
     bool m_initialised = false;
-    bool m_labelStale = true; // the label still shows the template's text
+    markers::ContentKeeper m_keeper; // keeps the drawn content on the screen
+    bool m_labelStale = true;        // the label still shows the template's text
 };

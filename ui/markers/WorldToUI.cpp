@@ -2,10 +2,13 @@
 
 #include "match/GameInfo.h"
 #include "match/Unit.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/UIWidget.h"
 #include "platform/world/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace markers {
@@ -122,6 +125,64 @@ void PinToEdges(dv::Transform& marker, dv::Transform* arrow, const dv::Vector3& 
         if (arrow != nullptr) {
             arrow->SetLocalEulerAngles({0.0f, 0.0f, ArrowAngle(anchor, userPos)});
         }
+    }
+}
+
+void ContentKeeper::Capture(dv::Transform& marker) {
+    m_children.clear();
+    for (dv::Transform* child : marker.Children()) {
+        m_children.push_back({child, child->LocalPosition()});
+    }
+    std::vector<dv::UIWidget*> widgets;
+    marker.gameObject().GetComponentsInChildren(widgets, true);
+    bool any = false;
+    for (const dv::UIWidget* widget : widgets) {
+        const dv::Rect2D r = widget->LocalRect();
+        const dv::Transform& node = widget->transform();
+        const dv::Vector3 corners[2] = {
+            marker.InverseTransformPoint(node.TransformPoint({r.x, r.y, 0.0f})),
+            marker.InverseTransformPoint(node.TransformPoint({r.Right(), r.Top(), 0.0f}))};
+        for (const dv::Vector3& c : corners) {
+            m_minX = any ? std::min(m_minX, c.x) : c.x;
+            m_maxX = any ? std::max(m_maxX, c.x) : c.x;
+            m_minY = any ? std::min(m_minY, c.y) : c.y;
+            m_maxY = any ? std::max(m_maxY, c.y) : c.y;
+            any = true;
+        }
+    }
+    // Room for the content's own pulsing (the locator's body grows by 8 %).
+    constexpr float kPad = 8.0f;
+    m_minX -= kPad;
+    m_maxX += kPad;
+    m_minY -= kPad;
+    m_maxY += kPad;
+    m_shift = dv::Vector3::zero;
+}
+
+void ContentKeeper::Apply(const dv::Vector3& markerPos) {
+    // The UI layer is kUIHeight high with square units, so its width follows the screen's shape.
+    const float halfH = kUIHeight * 0.5f;
+    const float halfW = Height() > 0.0f ? Width() * (kUIHeight / Height()) * 0.5f : halfH;
+    const auto fit = [](float pos, float lo, float hi, float limit) {
+        if (hi - lo >= 2.0f * limit) {
+            return 0.0f; // wider than the screen: leave it centred on its point
+        }
+        if (pos + hi > limit) {
+            return limit - (pos + hi);
+        }
+        if (pos + lo < -limit) {
+            return -limit - (pos + lo);
+        }
+        return 0.0f;
+    };
+    const dv::Vector3 shift{fit(markerPos.x, m_minX, m_maxX, halfW), fit(markerPos.y, m_minY, m_maxY, halfH),
+                            0.0f};
+    if (shift.x == m_shift.x && shift.y == m_shift.y) {
+        return;
+    }
+    m_shift = shift;
+    for (const Child& child : m_children) {
+        child.node->SetLocalPosition(child.rest + shift);
     }
 }
 

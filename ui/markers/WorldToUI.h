@@ -21,6 +21,8 @@
 
 #include "platform/core/Vector3.h"
 
+#include <vector>
+
 namespace dv {
 class Transform;
 }
@@ -71,5 +73,31 @@ void PinToEdges(dv::Transform& marker, dv::Transform* arrow, const dv::Vector3& 
 
 // The angle about z, in degrees, of an arrow pointing from `userPos` at `anchor`.
 float ArrowAngle(const dv::Vector3& anchor, const dv::Vector3& userPos);
+
+// Keeps what a pinned marker draws on the screen. The edge pinning above puts the marker's own
+// point at most 288 units from the centre, but on a tall phone the screen is only about 295
+// units wide either side, and the counter's pill and name reach over 100 units beyond that
+// point. Measured once when the marker is made, the drawn content (every widget below the
+// marker) is then shifted, child by child, just enough to lie inside the screen; the marker's
+// own position stays where pinning put it. Nothing is allocated after Capture.
+class ContentKeeper {
+public:
+    // Notes the marker's direct children and their rest positions, and the box the widgets below
+    // it cover, in the marker's local units.
+    void Capture(dv::Transform& marker);
+    // Shifts the children so the content box at `markerPos` lies inside the screen.
+    void Apply(const dv::Vector3& markerPos);
+    // The shift now applied, in UI units.
+    dv::Vector3 Shift() const { return m_shift; }
+
+private:
+    struct Child {
+        dv::Transform* node;
+        dv::Vector3 rest;
+    };
+    std::vector<Child> m_children;
+    float m_minX = 0.0f, m_maxX = 0.0f, m_minY = 0.0f, m_maxY = 0.0f;
+    dv::Vector3 m_shift;
+};
 
 } // namespace markers
