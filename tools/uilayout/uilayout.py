@@ -432,11 +432,15 @@ def ready_panel():
         ], active=False),
         node("ArrowSprite", [-tab_w / 2 + 48, 0], [sprite("Arrow_up", 56, 42, 10)]),
     ])
-    return panel("InGameReadyPanel", base_panel(DEFAULT, IMMEDIATELY), [main_group, skin_group])
+    return panel("InGameReadyPanel", panel_class("InGameReadyPanel", base_panel(DEFAULT, IMMEDIATELY)),
+                 [main_group, skin_group])
 
 
 def costume_unlock_panel():
-    return panel("CostumeUnlockPanel", base_panel(DEFAULT, IMMEDIATELY, depth=20, popup=True), [
+    settings = panel_class("CostumeUnlockPanel", base_panel(DEFAULT, IMMEDIATELY, depth=20, popup=True),
+                           OkButton="Window/OkButton", ModelSprite="Window/ModelGroup/ModelSprite",
+                           LevelLabel="Window/LevelLabel", LevelSprite="Window/LevelSprite")
+    return panel("CostumeUnlockPanel", settings, [
         backdrop("Dim", 0, touch=True),
         window("Window", [0, 0], STYLE["window_width"], 800, 1, [
             fitted_text("TitleLabel", [0, 320], "NEW COSTUME!", TYPE["title"], 3, 500, 80, color=PAL["toxic"]),
@@ -487,7 +491,13 @@ def hud_panel():
         node("LimitLabel", None, [label("00:05", TYPE["countdown"], 6, color=PAL["blood"]),
                                   tween_scale([1, 1, 1], [1.15, 1.15, 1], 0.5, method="EaseOut", style="PingPong")]),
     ], active=False)
-    return panel("InGameHudPanel", base_panel(DEFAULT, IMMEDIATELY), [
+    settings = panel_class("InGameHudPanel", base_panel(DEFAULT, IMMEDIATELY),
+                           TimeLabel="TopMoveSprite/TimeLabel", KillLabel="TopMoveSprite/KillGroup/KillLabel",
+                           LimitLabel="LimitGroup/LimitLabel", TestLabel="TestLabel",
+                           ItemStatusLabel="TopMoveSprite/ItemStatusLabel", TopMoveSprite="TopMoveSprite",
+                           BottomMoveSprite="BottomMoveSprite", ItemButton_1="BottomMoveSprite/ItemButton_1",
+                           ItemButton_2="BottomMoveSprite/ItemButton_2")
+    return panel("InGameHudPanel", settings, [
         top,
         limit,
         bottom,
@@ -497,7 +507,7 @@ def hud_panel():
 
 
 def result_panel():
-    return panel("ResultPanel", base_panel(DEFAULT, IMMEDIATELY), [
+    return panel("ResultPanel", panel_class("ResultPanel", base_panel(DEFAULT, IMMEDIATELY)), [
         backdrop("Dim", 0),
         window("Window", [0, 8], 576, 1090, 1, [
             node("TitleRibbon", [0, 478], [sprite("Level_deco", 440, 110, 2)]),
@@ -510,7 +520,9 @@ def result_panel():
 
 
 def fail_panel():
-    return panel("FailPanel", base_panel(DEFAULT, IMMEDIATELY), [
+    settings = panel_class("FailPanel", base_panel(DEFAULT, IMMEDIATELY), ContinueButton="ContinueButton",
+                           LevelLabel="Window/LevelLabel")
+    return panel("FailPanel", settings, [
         backdrop("Dim", 0),
         window("Window", [0, 40], STYLE["window_width"], 700, 1, [
             fitted_text("TitleLabel", [0, 260], "ABSORBED!", TYPE["title"], 3, 500, 80, color=PAL["blood"]),
@@ -548,9 +560,16 @@ def cpi_panel():
 # ---- Rows and markers ----------------------------------------------------------------------------
 
 
+def component_refs(type_name, **refs):
+    """A row's or marker's own component with its references to the children of the same tree."""
+    return panel_class(type_name, {}, **refs)
+
+
 def costume_object():
     w, h = 168, 200
-    return node("CostumeObject", None, [collider(w, h), {"type": "UIButtonScale"}], [
+    entry = component_refs("CostumeObject", BackSprite="BackSprite", CharacterSprite="CharacterSprite", Lock="Lock",
+                           SelectGroup="SelectGroup", ChoiceSprite="ChoiceSprite", LimitLabel="Lock/LimitLabel")
+    return node("CostumeObject", None, [collider(w, h), {"type": "UIButtonScale"}, entry], [
         node("BackSprite", None, [sprite("Skins_character_bg", w, h, 1)]),
         # The ready screen sets the picture at its pixel size (160); the entry shows it at 0.8.
         node("CharacterSprite", [0, 12], [sprite("Costume_icon_00", 160, 160, 2)], scale=[0.8, 0.8, 1]),
@@ -567,7 +586,9 @@ def costume_object():
 
 def rank_object():
     w, h = 540, 84
-    return node("RankObject", None, None, [
+    row = component_refs("RankObject", BackSprite="BackSprite", MedalSprite="MedalSprite", RankLabel="RankLabel",
+                         NicknameLabel="NicknameLabel", CountLabel="CountLabel", StarCountLabel="StarCountLabel")
+    return node("RankObject", None, [row], [
         node("BackSprite", None, [sprite("Result_popup_ranking_bg", w, h, 2)]),
         node("MedalSprite", [-230, 0], [sprite("Result_1st_medal", 58, 72, 3)]),
         fitted_text("RankLabel", [-166, 2], "1st", TYPE["small"], 4, 64, 44, color=PAL["gold"]),
@@ -580,7 +601,9 @@ def rank_object():
 
 def child_count_ui():
     # Stacked over the leader: the arrow just above the head, then the counter, then the name.
-    return node("ChildCountUI", None, [ui_panel(0)], [
+    marker = component_refs("ChildCountUI", Sprite="Sprite", ArrSprite="ArrSprite", Label="Label",
+                            NameLabel="NameLabel")
+    return node("ChildCountUI", None, [ui_panel(0), marker], [
         node("ArrSprite", [0, 46], [sprite("Npc_1_arrow", 56, 56, 1)], rotation=[0, 0, -90]),
         # The pill keeps its art's shape (150 x 60); the count sits right of the team badge.
         node("Sprite", [0, 106], [sprite("Npc_1_number_base", 186, 74, 2)]),
@@ -590,7 +613,7 @@ def child_count_ui():
 
 
 def main_check_ui():
-    return node("MainCheckUI", None, [ui_panel(0)], [
+    return node("MainCheckUI", None, [ui_panel(0), {"type": "MainCheckUI"}], [
         node("Bob", None, [tween_position([0, -6], [0, 10], 0.5, method="EaseInOut", style="PingPong")], [
             node("Mark", None, [sprite("Main_check_mark", 48, 40, 1)]),
         ]),
@@ -599,7 +622,8 @@ def main_check_ui():
 
 def get_child_ui():
     # The pop-up rises and grows; both tweens are played by the marker when it is shown.
-    return node("GetChildUI", None, [ui_panel(1)], [
+    marker = component_refs("GetChildUI", m_TweenPosition="Popup", m_TweenScale="Popup", Label="Popup/Label")
+    return node("GetChildUI", None, [ui_panel(1), marker], [
         node("Popup", None, [tween_position([0, 0], [0, 90], 0.9, method="EaseOut", enabled=False),
                              tween_scale([0.4, 0.4, 1], [1, 1, 1], 0.25, method="EaseOut", enabled=False)], [
             text("Label", None, "+1", TYPE["heading"], 1, color=PAL["toxic"]),
@@ -608,7 +632,8 @@ def get_child_ui():
 
 
 def get_item_ui():
-    return node("GetItemUI", None, [ui_panel(1)], [
+    marker = component_refs("GetItemUI", Sprite="Popup/Sprite", m_TweenPosition="Popup", m_TweenScale="Popup")
+    return node("GetItemUI", None, [ui_panel(1), marker], [
         node("Popup", None, [tween_position([0, 0], [0, 110], 1.2, method="EaseOut", enabled=False),
                              tween_scale([0.3, 0.3, 1], [1.2, 1.2, 1], 0.3, method="EaseOut", enabled=False)], [
             node("Sprite", None, [sprite("Ingame_shield_icon", 96, 96, 1)]),
@@ -617,7 +642,8 @@ def get_item_ui():
 
 
 def item_pos_ui():
-    return node("ItemPosUI", None, [ui_panel(0)], [
+    marker = component_refs("ItemPosUI", ArrSprite="ArrSprite", Label="Body/Label")
+    return node("ItemPosUI", None, [ui_panel(0), marker], [
         node("ArrSprite", [0, 0], [sprite("Item_pos_arrow", 52, 52, 1)], rotation=[0, 0, -90]),
         node("Body", [0, 56], [tween_scale([1, 1, 1], [1.08, 1.08, 1], 0.6, method="EaseInOut", style="PingPong")], [
             node("Base", None, [sprite("Item_pos_base", 190, 56, 2)]),
