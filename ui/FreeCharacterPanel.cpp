@@ -10,7 +10,7 @@
 void FreeCharacterPanel::Init() {
     UIBasePanel::Init();
     for (const char* name : {"Back", "CloseButton"}) {
-        if (dv::GameObject* closer = Find(&gameObject(), name)) {
+        if (dv::GameObject* closer = UIMgr::FindElement(&gameObject(), name)) {
             dv::UIEventListener::Get(*closer).onClick.Add([this] { Close(); });
         }
     }

@@ -19,7 +19,7 @@ int Flipped(const char* key) {
 void OptionPanel::Init() {
     UIBasePanel::Init();
     for (const char* name : {"BackSprite", "CloseButton"}) {
-        if (dv::GameObject* closer = Find(&gameObject(), name)) {
+        if (dv::GameObject* closer = UIMgr::FindElement(&gameObject(), name)) {
             dv::UIEventListener::Get(*closer).onClick.Add([this] { Close(); });
         }
     }

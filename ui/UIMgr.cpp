@@ -216,8 +216,17 @@ dv::GameObject* UIMgr::FindElement(dv::GameObject* root, std::string_view name) 
     if (root == nullptr) {
         return nullptr;
     }
+    // Transforms are not components: walk the tree itself, depth first from the root, inactive
+    // nodes included.
     std::vector<dv::Transform*> nodes;
-    root->GetComponentsInChildren<dv::Transform>(nodes, true);
+    std::vector<dv::Transform*> pending{&root->transform()};
+    while (!pending.empty()) {
+        dv::Transform* node = pending.back();
+        pending.pop_back();
+        nodes.push_back(node);
+        const auto& children = node->Children();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
     return FindElement(nodes, name);
 }
 

@@ -17,13 +17,12 @@
 // its sound where it is, still reading as playing, and goes on from there when the game resumes.
 #pragma once
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
 namespace dv {
-
-class AudioClip;
 
 class AudioSource : public Component {
 public:
