@@ -1,11 +1,16 @@
 #include "ui/TitlePanel.h"
 
 #include "data/LowDataMgr.h"
+#include "platform/core/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/io/Settings.h"
 #include "platform/ui/UILabel.h"
 #include "scene/SceneManagerCustom.h"
 #include "services/SoundMgr.h"
+
+#include <cstdio>
+#include <string>
 
 dv::Ref<TitlePanel> TitlePanel::_TitlePanel;
 
@@ -24,6 +29,17 @@ void TitlePanel::LateInit() {
         if (SoundMgr* sound = SoundMgr::instance()) {
             sound->PlayerBGM(0.0f);
         }
+    }
+}
+
+void TitlePanel::OnDestroy() {
+    UIBasePanel::OnDestroy();
+    if (LateInitLode && !dv::Application::IsQuitting()) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", dv::Time::RealTime());
+        dv::Log::Info("TitlePanel: closed at frame " + std::to_string(dv::Time::FrameCount()) + ", " +
+                          seconds + " s after start",
+                      this);
     }
 }
 

@@ -28,4 +28,6 @@ public:
     void LateInit() override;
     // Tables, GO_GAME, the waiting line; then a dot every half second until the panel goes.
     dv::Routine ReadyUpdate();
+    // Logs how long the start took: the title goes when the ready screen comes.
+    void OnDestroy() override;
 };
