@@ -1,5 +1,7 @@
 #include "app/duskvale/Launcher.h"
 
+#include "app/duskvale/AutoplayRun.h"
+
 #include "data/DataComponents.h"
 #include "foundation/FoundationComponents.h"
 #include "foundation/ResourceMgr.h"
@@ -26,7 +28,9 @@
 #include "ui/UIMgr.h"
 
 #include <charconv>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -145,7 +149,34 @@ dv::GameObject* ShowLayout(const std::string& path) {
     return copy;
 }
 
+namespace {
+// A seed from the clock, never 0 (which the engine would read as "pick one"), so an autoplay
+// report can name the seed that repeats its run.
+uint64_t ClockSeed() {
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    const uint64_t seed = static_cast<uint64_t>(ticks) ^ 0x9E3779B97F4A7C15ULL;
+    return seed == 0 ? 1 : seed;
+}
+
+// After the loop of an autoplay run: the report, the summary and the exit code.
+int FinishAutoplay(const AutoplayRun& run, const LaunchOptions& options) {
+    const RunReport report = run.Report();
+    bool ok = run.Complete();
+    if (!ok && !run.GaveUp()) {
+        dv::Log::Error("autoplay: the run ended after " + std::to_string(report.matches.size()) + " of " +
+                       std::to_string(options.matches) + " matches");
+    }
+    if (!options.report.empty()) {
+        ok = WriteReport(options.report, report) && ok;
+    }
+    std::printf("%s", SummaryLines(report).c_str());
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+} // namespace
+
 int Run(const LaunchOptions& options) {
+    const auto launch = std::chrono::steady_clock::now();
     dv::Log::SetConsoleEnabled(true);
     const bool wantScreenshot = !options.screenshot.empty();
     const bool display = DisplayAvailable();
@@ -159,6 +190,15 @@ int Run(const LaunchOptions& options) {
     dv::EngineConfig config;
     config.seed = options.seed;
     config.fixedStep = options.fixedStep;
+    if (options.autoplay) {
+        if (config.seed == 0) {
+            config.seed = ClockSeed();
+            dv::Log::Info("autoplay: seed " + std::to_string(config.seed));
+        }
+        if (!config.fixedStep && !window) {
+            config.fixedStep = kAutoplayFrameTime;
+        }
+    }
     dv::Engine engine(config);
     dv::AudioSystem::Start(!window);
 
@@ -220,6 +260,15 @@ int Run(const LaunchOptions& options) {
         return finish(1);
     }
 
+    std::unique_ptr<AutoplayRun> autoplay;
+    if (options.autoplay) {
+        AutoplayRunOptions run;
+        run.matches = options.matches;
+        run.seed = config.seed;
+        run.fixedDt = config.fixedStep;
+        autoplay = std::make_unique<AutoplayRun>(engine, run, launch);
+    }
+
     for (int frame = 0; options.frames == 0 || frame < options.frames;) {
         if (g_stopSignal != 0 || dv::Application::QuitRequested()) {
             break;
@@ -234,18 +283,29 @@ int Run(const LaunchOptions& options) {
         if (frame == kShowUiFrame && !options.showUi.empty() && ShowLayout(options.showUi) == nullptr) {
             return finish(1);
         }
+        if (autoplay) {
+            autoplay->AfterFrame();
+            if (autoplay->Finished()) {
+                break;
+            }
+            continue; // an autoplay run ends with its matches, screenshot or not
+        }
         if (wantScreenshot && backend->ScreenshotDone() && options.frames == 0) {
             break;
         }
     }
+    int code = 0;
     if (wantScreenshot && (!backend->ScreenshotDone() || backend->ScreenshotFailed())) {
         if (!backend->ScreenshotDone()) {
             dv::Log::Error("screenshot: the run ended before frame " +
                            std::to_string(options.screenshotFrame) + "; no picture was saved");
         }
-        return finish(1);
+        code = 1;
     }
-    return finish(0);
+    if (autoplay && FinishAutoplay(*autoplay, options) != 0) {
+        code = 1;
+    }
+    return finish(code);
 }
 
 } // namespace duskvale

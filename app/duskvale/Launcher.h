@@ -32,7 +32,18 @@ struct LaunchOptions {
     // The path is the one the game uses, below "UI/"; a path under another folder of the
     // resources ("CPI_UI/CpiPanel") is taken as it is. Empty: none.
     std::string showUi;
+
+    // Autoplay: the bot plays the user's side for `matches` matches, each ended through its end
+    // panel's continue button, and the run ends after the last. Headless autoplay without a
+    // fixed frame time runs at kAutoplayFrameTime, so a run is repeatable and not paced by the
+    // wall clock. `report`, when set, receives the run's JSON report (MatchReport.h).
+    bool autoplay = false;
+    int matches = 1;
+    std::filesystem::path report; // empty: none
 };
+
+// The frame time of a headless autoplay run that names none.
+constexpr double kAutoplayFrameTime = 1.0 / 60.0;
 
 // The frame after which --show-ui opens its layout: the scene has woken and run a frame.
 constexpr int kShowUiFrame = 2;
@@ -54,7 +65,8 @@ void RegisterAllComponents();
 dv::GameObject* ShowLayout(const std::string& path);
 
 // Runs the game; returns the process exit code (0 on success; 1 when the first scene is
-// missing, the --show-ui layout does not exist or an asked-for screenshot could not be made).
+// missing, the --show-ui layout does not exist, an asked-for screenshot could not be made, an
+// autoplay run could not play all its matches or its report could not be written).
 int Run(const LaunchOptions& options);
 
 } // namespace duskvale

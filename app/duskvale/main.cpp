@@ -2,7 +2,7 @@
 //
 //   duskvale [--headless] [--frames N] [--seed S] [--fixed-dt SEC] [--data-dir DIR]
 //            [--scene NAME] [--window WxH] [--fullscreen] [--screenshot FILE.png --at-frame N]
-//            [--show-ui PATH]
+//            [--show-ui PATH] [--autoplay [--matches K] [--report FILE]]
 //
 // Without --headless the game opens a window when there is a display and runs headless
 // otherwise. --screenshot renders offscreen when there is no display (SDL's offscreen driver,
@@ -14,6 +14,13 @@
 // --show-ui PATH opens one layout over the city (GameScene_1 unless --scene names another) after
 // the first frames, for looking at it alone: `--screenshot ready.png --show-ui InGameReadyPanel`.
 // Its screenshot defaults to frame 90, when the layouts' entry tweens have settled.
+//
+// --autoplay lets the bot play the user's side: K matches (default 1) one after another, each
+// ended through its end panel's continue button; a line per match on standard output as it ends,
+// a summary at the end, and the JSON report in FILE with --report. Headless autoplay runs at a
+// fixed 1/60 s unless --fixed-dt names another step. With --screenshot the picture of frame N is
+// taken along the way and the run still plays all its matches:
+//   duskvale --headless --autoplay --matches 10 --seed 7 --report run.json
 #include "app/duskvale/Launcher.h"
 
 #include <CLI/CLI.hpp>
@@ -53,6 +60,13 @@ int main(int argc, char** argv) {
                         ->needs(screenshot);
     app.add_option("--show-ui", options.showUi,
                    "open this layout over the city (a path below UI/, or CPI_UI/CpiPanel) to look at it");
+    auto* autoplay = app.add_flag("--autoplay", options.autoplay,
+                                  "the bot plays the user's side (taps and drags like a finger)");
+    app.add_option("--matches", options.matches, "with --autoplay: matches to play, one after another")
+        ->check(CLI::Range(1, 1000000))
+        ->needs(autoplay);
+    app.add_option("--report", options.report, "with --autoplay: write the run's JSON report to this file")
+        ->needs(autoplay);
     try {
         app.parse(argc, argv);
         if (!options.showUi.empty()) {
