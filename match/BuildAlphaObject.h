@@ -5,9 +5,10 @@
 // The component must sit on the object that carries the building's collider and mesh renderer:
 // the ray finds a building by the object of the collider it hits.
 //
-// Turning solid again gives every material back the shader and colour it had before the building
-// first faded. (OrgShader, one shader for every building, is kept as the fallback for a material
-// that was added after the building started.)
+// Turning solid again gives every material back the shader and colour it had just before the
+// building faded, so buildings of different colours and shaders stay what they were. OrgShader,
+// one shader for every building, only serves a material that was added while the building was
+// see-through and so has no look of its own to go back to.
 #pragma once
 
 #include "platform/core/Color.h"
@@ -45,5 +46,5 @@ private:
         const dv::Shader* shader;
         dv::Color color;
     };
-    std::vector<OwnLook> m_ownLooks; // per material, as it was before the first fade
+    std::vector<OwnLook> m_ownLooks; // per material, as it was just before the last fade
 };

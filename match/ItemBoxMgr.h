@@ -47,6 +47,9 @@ public:
     float StartReadyDelay = 0.0f;
     float RespawnDelay = 0.0f;      // count-down to the next wave (period 6 s)
     float GetItemCheckDelay = 0.2f; // count-down to the next pickup check (period 0.1 s)
+    // Boxes the user's leader has taken this run, item kept or lost (for the match report; no
+    // rule reads it, and it is never reset).
+    int32_t UserPickCount = 0;
 
     // Makes the boxes, effects and markers; only the first call does anything.
     void Setup();
