@@ -118,6 +118,9 @@ const EarlyAsk kEarlyAsks[] = {
     {"SameObject", R"([
        {"name": "Managers", "children": [{"name": "Proxy"}],
         "components": [{"type": "Asker"}, {"type": "TallyMgr", "Tally": 7}]}])"},
+    {"EarlierRoot", R"([
+       {"name": "Boot", "components": [{"type": "Asker"}]},
+       {"name": "Managers", "children": [{"name": "Proxy"}], "components": [{"type": "TallyMgr", "Tally": 7}]}])"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Askers, ImmortalEarlyAskTest, ::testing::ValuesIn(kEarlyAsks),
