@@ -113,13 +113,11 @@ TypedRowReader::TableResult TypedRowReader::ReadRows(std::string_view path,
         dv::Log::Error(table + ": the table resource is missing or is not a text");
         return {};
     }
-    dv::Json rows;
-    try {
-        rows = dv::Json::parse(asset->Text());
-    } catch (const dv::Json::exception& e) {
-        dv::Log::Error(table + ": not readable as JSON: " + e.what());
+    const std::optional<dv::Json> parsed = dv::ParseJson(asset->Text(), table + ": not readable as JSON");
+    if (!parsed) {
         return {};
     }
+    const dv::Json& rows = *parsed;
     if (!rows.is_array()) {
         dv::Log::Error(table + ": the table is not a JSON array of rows");
         return {};

@@ -24,7 +24,7 @@ std::string UserDataInfo::ToJson() const {
     j["PlayCount"] = PlayCount;
     // Compact form; a nickname that is not valid UTF-8 is written with replacement characters
     // rather than failing the save.
-    return j.dump(-1, ' ', false, dv::OrderedJson::error_handler_t::replace);
+    return dv::DumpCompact(j);
 }
 
 namespace {
@@ -122,13 +122,13 @@ bool ReadNickName(const dv::Json& object, const char* name, std::optional<std::s
 } // namespace
 
 std::optional<UserDataInfo> UserDataInfo::FromJson(std::string_view text, std::string* error) {
-    dv::Json j;
-    try {
-        j = dv::Json::parse(text);
-    } catch (const dv::Json::exception& e) {
-        Fail(error, std::string("not JSON: ") + e.what());
+    std::string reason;
+    const std::optional<dv::Json> parsed = dv::TryParseJson(text, &reason);
+    if (!parsed) {
+        Fail(error, "not JSON: " + reason);
         return std::nullopt;
     }
+    const dv::Json& j = *parsed;
     if (!j.is_object()) {
         Fail(error, "not a JSON object");
         return std::nullopt;

@@ -6,17 +6,24 @@
 EventChannel::EventChannel(int32_t id, std::string channelName) : ID(id), Name(std::move(channelName)) {}
 
 int32_t EventChannel::HandlerCount() {
-    handlerCount = static_cast<int32_t>(handlerList.size());
+    handlerCount = static_cast<int32_t>(handlerList.size() -
+                                        std::count(handlerList.begin(), handlerList.end(), nullptr));
     return handlerCount;
 }
 
 void EventChannel::Reset() {
-    handlerList.clear();
+    if (broadcastDepth > 0) {
+        std::fill(handlerList.begin(), handlerList.end(), nullptr);
+        hasEmptySlots = !handlerList.empty();
+    } else {
+        handlerList.clear();
+    }
     handlerCount = 0;
 }
 
 bool EventChannel::Contains(const IEventHandler* handler) const {
-    return std::find(handlerList.begin(), handlerList.end(), handler) != handlerList.end();
+    return handler != nullptr &&
+           std::find(handlerList.begin(), handlerList.end(), handler) != handlerList.end();
 }
 
 IEventHandler* EventChannel::AddHandler(IEventHandler* handler) {
@@ -30,9 +37,15 @@ IEventHandler* EventChannel::AddHandler(IEventHandler* handler) {
 }
 
 void EventChannel::RemoveHandler(const IEventHandler* handler) {
-    auto it = std::find(handlerList.begin(), handlerList.end(), handler);
+    auto it =
+        handler != nullptr ? std::find(handlerList.begin(), handlerList.end(), handler) : handlerList.end();
     if (it != handlerList.end()) {
-        handlerList.erase(it);
+        if (broadcastDepth > 0) {
+            *it = nullptr;
+            hasEmptySlots = true;
+        } else {
+            handlerList.erase(it);
+        }
     }
     HandlerCount();
 }
@@ -44,10 +57,27 @@ void EventChannel::Send(IEventHandler* to, IBaseEvent& evt) {
 }
 
 void EventChannel::Broadcast(IBaseEvent& evt) {
-    const std::vector<IEventHandler*> handlers = handlerList;
-    for (IEventHandler* handler : handlers) {
-        if (handler->IsEnabled()) {
+    // Handlers appended from here on sit past `end` and wait for the next broadcast. The list
+    // never shrinks while a broadcast runs, so the index stays valid.
+    const size_t end = handlerList.size();
+    struct Depth {
+        EventChannel& channel;
+        explicit Depth(EventChannel& c) : channel(c) { ++channel.broadcastDepth; }
+        ~Depth() {
+            if (--channel.broadcastDepth == 0 && channel.hasEmptySlots) {
+                channel.DropEmptySlots();
+            }
+        }
+    } depth(*this);
+    for (size_t i = 0; i < end; ++i) {
+        IEventHandler* handler = handlerList[i];
+        if (handler != nullptr && handler->IsEnabled()) {
             handler->OnEvent(evt);
         }
     }
+}
+
+void EventChannel::DropEmptySlots() {
+    std::erase(handlerList, nullptr);
+    hasEmptySlots = false;
 }

@@ -39,13 +39,19 @@ public:
 
     // Delivers to `to` when it is switched on, whether or not it is on this channel.
     void Send(IEventHandler* to, IBaseEvent& evt);
-    // Delivers to every switched-on handler, in the order they were added. The list is read
-    // before the first delivery: a handler added or removed by a handler takes effect from the
-    // next broadcast.
+    // Delivers to every switched-on handler, in the order they were added. A handler added
+    // during a broadcast hears the next one; a handler removed during a broadcast (and perhaps
+    // destroyed right after) is not called by it, nor by any broadcast nested inside it.
     void Broadcast(IBaseEvent& evt);
 
 private:
+    // Removal while a broadcast runs empties the handler's slot instead of erasing it, so the
+    // running broadcasts keep their place; the empty slots are dropped when the outermost one ends.
+    void DropEmptySlots();
+
     bool isSendable = true;
     int32_t handlerCount = 0;
-    std::vector<IEventHandler*> handlerList;
+    std::vector<IEventHandler*> handlerList; // null: removed during the running broadcast
+    int broadcastDepth = 0;                  // broadcasts under way on this channel, nested ones included
+    bool hasEmptySlots = false;
 };

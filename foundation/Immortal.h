@@ -63,6 +63,11 @@ public:
 protected:
     dv::Ref<dv::GameObject> cachedGameObject;
     dv::Ref<dv::Transform> cachedTransform;
+
+private:
+    // Makes this component the registered manager: records its object, transform and id, and
+    // keeps its object across scene loads.
+    void Register();
 };
 
 template <class T> T* Immortal<T>::instance() {
@@ -71,9 +76,12 @@ template <class T> T* Immortal<T>::instance() {
         return existing;
     }
     T* found = dv::Engine::Get().FindObjectOfType<T>();
-    state.instance = found;
     if (found != nullptr) {
-        // Already registered by the lookup above, so only the subclass's own set-up runs again.
+        // A manager placed in the scene, perhaps asked for before its own creation hook has run.
+        // It is registered in full here, so it survives scene loads however it was first found;
+        // its Init then finds it registered and runs only the subclass's own set-up (and runs it
+        // once more from its creation hook, if that is still to come).
+        found->Register();
         found->Init();
         return state.instance.Get();
     }
@@ -86,14 +94,18 @@ template <class T> T* Immortal<T>::instance() {
     return state.instance.Get();
 }
 
+template <class T> void Immortal<T>::Register() {
+    cachedGameObject = &gameObject();
+    cachedTransform = &transform();
+    InstanceID = GetInstanceID();
+    dv_detail::ImmortalState<T>::Get().instance = static_cast<T*>(this);
+    gameObject().MarkSurvivesLoads();
+}
+
 template <class T> void Immortal<T>::Init() {
     auto& state = dv_detail::ImmortalState<T>::Get();
     if (!state.instance) {
-        cachedGameObject = &gameObject();
-        cachedTransform = &transform();
-        InstanceID = GetInstanceID();
-        state.instance = static_cast<T*>(this);
-        gameObject().MarkSurvivesLoads();
+        Register();
     } else if (state.instance.Get() != this) {
         dv::DestroyImmediate(&gameObject());
     }

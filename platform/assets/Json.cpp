@@ -15,10 +15,27 @@ template <class J> std::optional<J> Parse(std::string_view text, std::string_vie
 }
 } // namespace
 
-std::optional<Json> ParseJson(std::string_view text, std::string_view what) { return Parse<Json>(text, what); }
+std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
+    return Parse<Json>(text, what);
+}
 
 std::optional<OrderedJson> ParseOrderedJson(std::string_view text, std::string_view what) {
     return Parse<OrderedJson>(text, what);
+}
+
+std::optional<Json> TryParseJson(std::string_view text, std::string* error) {
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& e) {
+        if (error != nullptr) {
+            *error = e.what();
+        }
+        return std::nullopt;
+    }
+}
+
+std::string DumpCompact(const OrderedJson& value) {
+    return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 } // namespace dv

@@ -146,13 +146,9 @@ void Activate(const std::string& fileName, const Json& data, SceneLoadOperation*
     builder.ResolveReferences(roots);
     builder.ReportProblems();
     engine.SetActiveSceneName(name);
-    std::vector<Ref<GameObject>> handles(roots.begin(), roots.end());
-    for (auto& root : handles) {
-        // A manager awakened earlier may have destroyed a duplicate root already.
-        if (root) {
-            root->Awaken();
-        }
-    }
+    // All roots at once: a creation hook finds every root of this scene, also the later ones
+    // (a manager asked for early is the placed one, not a fresh default).
+    GameObject::AwakenTogether(roots);
     state.activating = false;
     if (operation != nullptr) {
         operation->SetSucceeded(true);

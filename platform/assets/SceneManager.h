@@ -14,7 +14,9 @@
 //   1. the old scene's objects are destroyed,
 //   2. activation listeners run (the world layer loads the navigation mesh and static geometry),
 //   3. the whole object tree is built, references resolved (paths at scene level start with a
-//      root object's name), then the roots are awakened one by one in file order,
+//      root object's name), every root becomes active, and then the roots' creation hooks run
+//      in file order; so a hook of an early root finds the later roots (by name, by type,
+//      `Immortal<T>::instance()`) before their own hooks have run,
 //   4. the operation reports done,
 //   5. OnSceneLoaded(name) reaches every component, then the scene-loaded listeners run.
 // A component type that scene data names but no code registers is skipped with one warning per

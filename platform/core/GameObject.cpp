@@ -24,21 +24,31 @@ GameObject* GameObject::CreateDormant(std::string name) {
 }
 
 void GameObject::Awaken() {
-    if (!IsAlive()) {
-        return;
-    }
-    // Clear the dormant mark on the whole tree first, so that hooks running below see a tree
-    // whose every object is already a normal member of the scene.
-    std::vector<GameObject*> stack{this};
-    while (!stack.empty()) {
-        GameObject* go = stack.back();
-        stack.pop_back();
-        go->m_dormant = false;
-        for (Transform* child : go->m_transform.Children()) {
-            stack.push_back(&child->gameObject());
+    GameObject* self = this;
+    AwakenTogether(std::span<GameObject* const>(&self, 1));
+}
+
+void GameObject::AwakenTogether(std::span<GameObject* const> roots) {
+    // Every tree's new state first, then the hooks, tree after tree: a hook of an early tree sees
+    // the later ones as normal members of the scene (found by name or by type) whose own hooks
+    // are still to come.
+    std::vector<Ref<GameObject>> changed;
+    for (GameObject* root : roots) {
+        if (root == nullptr || !root->IsAlive()) {
+            continue;
         }
+        std::vector<GameObject*> stack{root};
+        while (!stack.empty()) {
+            GameObject* go = stack.back();
+            stack.pop_back();
+            go->m_dormant = false;
+            for (Transform* child : go->m_transform.Children()) {
+                stack.push_back(&child->gameObject());
+            }
+        }
+        root->CollectActivityChange(true, changed);
     }
-    RefreshActiveInHierarchy();
+    RunActivityHooks(changed, true);
 }
 
 std::string GameObject::ToString() const {
@@ -72,10 +82,15 @@ void GameObject::RefreshActiveInHierarchy() {
     if (now == m_activeInHierarchy) {
         return;
     }
+    std::vector<Ref<GameObject>> changed;
+    CollectActivityChange(now, changed);
+    RunActivityHooks(changed, now);
+}
+
+void GameObject::CollectActivityChange(bool now, std::vector<Ref<GameObject>>& changed) {
     // First the new state of the whole subtree, then the hooks, parents before children. So a
     // parent's Awake or OnEnable already sees its children active (it may look them up), just as
     // every field and reference of a new tree is in place before the first creation hook.
-    std::vector<Ref<GameObject>> changed;
     std::vector<GameObject*> stack{this};
     while (!stack.empty()) {
         GameObject* go = stack.back();
@@ -90,7 +105,9 @@ void GameObject::RefreshActiveInHierarchy() {
             stack.push_back(&(*it)->gameObject());
         }
     }
+}
 
+void GameObject::RunActivityHooks(std::vector<Ref<GameObject>>& changed, bool now) {
     Engine& engine = Engine::Get();
     for (Ref<GameObject>& ref : changed) {
         // Index loop: a hook may add components (they run their own hooks when added) or destroy

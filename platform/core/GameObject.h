@@ -11,6 +11,7 @@
 #include "platform/core/Transform.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,6 +34,10 @@ public:
     // Brings a dormant tree to life: runs the creation hooks of the whole tree, parents before
     // children, components in their order.
     void Awaken();
+    // Brings several dormant trees to life as one: all of them become active first, then the
+    // hooks run tree after tree in the order given. A scene wakes its roots this way, so a hook
+    // finds every root of its scene, also those whose hooks have not run yet.
+    static void AwakenTogether(std::span<GameObject* const> roots);
     bool IsDormant() const { return m_dormant; }
 
     ~GameObject() override;
@@ -131,6 +136,10 @@ private:
 
     bool ComputeActiveInHierarchy() const;
     void RefreshActiveInHierarchy();
+    // The two halves of an activity change: the new state of the subtree (objects whose state
+    // changed are appended), then their components' hooks.
+    void CollectActivityChange(bool now, std::vector<Ref<GameObject>>& changed);
+    static void RunActivityHooks(std::vector<Ref<GameObject>>& changed, bool now);
     void CompactComponents();
 
     std::string m_name;

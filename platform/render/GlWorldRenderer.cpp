@@ -543,31 +543,41 @@ void GlWorldRenderer::SetFrameUniforms(Program& p, const Matrix4x4& viewProj, co
     glUniform4f(p.fog, fog.r, fog.g, fog.b, std::max(1.0f, m_lighting.fogDistance));
 }
 
-void GlWorldRenderer::RenderShadows(const RenderQuality& quality, const Camera& camera) {
-    if (m_shadowSize != quality.shadowMapSize) {
-        if (m_shadowTexture == 0) {
-            glGenTextures(1, &m_shadowTexture);
-            glGenFramebuffers(1, &m_shadowFbo);
-        }
-        glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, quality.shadowMapSize, quality.shadowMapSize, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTexture, 0);
-        // Depth only: without this a framebuffer with no colour attachment is incomplete.
-        const GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Warning("renderer: the shadow map cannot be made here; shadows are off");
-        }
-        m_shadowSize = quality.shadowMapSize;
+bool GlWorldRenderer::EnsureShadowMap(int size) {
+    if (m_shadowSize == size) {
+        return m_shadowMapUsable;
+    }
+    if (m_shadowTexture == 0) {
+        glGenTextures(1, &m_shadowTexture);
+        glGenFramebuffers(1, &m_shadowFbo);
+    }
+    glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTexture, 0);
+    // Depth only: without this a framebuffer with no colour attachment is incomplete.
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    m_shadowMapUsable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!m_shadowMapUsable) {
+        // Said once per size; every frame until the size changes draws the soft discs instead.
+        Log::Warning("renderer: the shadow map cannot be made here; shadows are off");
+    }
+    m_shadowSize = size;
+    return m_shadowMapUsable;
+}
+
+bool GlWorldRenderer::RenderShadows(const RenderQuality& quality, const Camera& camera) {
+    if (!EnsureShadowMap(quality.shadowMapSize)) {
+        return false;
     }
 
     // A sphere around the slice of the camera's view that gets shadows, seen by the sun.
@@ -638,6 +648,7 @@ void GlWorldRenderer::RenderShadows(const RenderQuality& quality, const Camera& 
     glDisable(GL_POLYGON_OFFSET_FILL);
     m_stats.shadowDrawCalls += calls;
     m_stats.drawCalls += calls;
+    return true;
 }
 
 void GlWorldRenderer::RenderCamera(const Camera& camera, int width, int height, bool shadows) {
@@ -740,7 +751,10 @@ void GlWorldRenderer::Render(GLuint windowFramebuffer, int drawableWidth, int dr
     ++m_frame;
     m_stats = RenderStats();
     m_instanceOffset = m_instanceCapacity + 1; // the first upload of the frame orphans the buffer
-    const RenderQuality quality = RenderQuality::ForLevel(Application::QualityLevel());
+    RenderQuality quality = RenderQuality::ForLevel(Application::QualityLevel());
+    if (quality.shadowMap && m_shadowSizeOverride > 0) {
+        quality.shadowMapSize = m_shadowSizeOverride;
+    }
 
     Collect();
     m_particles.BeginFrame();
@@ -763,10 +777,9 @@ void GlWorldRenderer::Render(GLuint windowFramebuffer, int drawableWidth, int dr
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     const Camera* main = Camera::Main();
-    const bool shadows = quality.shadowMap && main != nullptr && !m_items.empty();
-    if (shadows) {
-        RenderShadows(quality, *main);
-    }
+    // Without a usable shadow map (the device refused it) the soft discs stand in, as without one.
+    const bool shadows =
+        quality.shadowMap && main != nullptr && !m_items.empty() && RenderShadows(quality, *main);
 
     int width = 0;
     int height = 0;

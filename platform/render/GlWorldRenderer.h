@@ -8,11 +8,13 @@
 //               of its animation. The first material's shader and texture stand for the whole
 //               mesh.
 //   2. shadows  at quality levels with a shadow map: the opaque casters from the sun, fitted to
-//               the main camera's view up to kShadowDistance
+//               the main camera's view up to kShadowDistance; a device that refuses the map
+//               gets the blobs below instead
 //   3. cameras  world cameras by depth: clear, frustum-cull the items by their world bounds,
 //               then draw
 //                 opaque   sorted by (program, mesh, texture), each run one instanced draw
-//                 blobs    without a shadow map, a soft dark disc under each skinned caster
+//                 blobs    without a usable shadow map, a soft dark disc under each skinned
+//                          caster
 //                 blended  "Custom/CustomAlphaShader_Object": back to front, depth writes off,
 //                          consecutive items of one mesh merged into one instanced draw
 //                 particles additive, camera-facing, one draw for all effects
@@ -95,6 +97,10 @@ public:
 
     // Makes a mesh drawable under `name` (tests, procedural props); replaces one of that name.
     void AddMesh(const std::string& name, const MeshData& mesh);
+    // Asks for shadow maps of `texels` along a side instead of the quality level's (0: the
+    // level's), to try a size a device may refuse. A refused size is logged once and the frame
+    // gets the soft discs under the characters, as at the levels without a shadow map.
+    void OverrideShadowMapSize(int texels) { m_shadowSizeOverride = texels; }
     WorldLighting& Lighting() { return m_lighting; }
 
 private:
@@ -166,7 +172,10 @@ private:
     GpuMesh Upload(const MeshData& data);
     void Release(GpuMesh& mesh);
 
-    void RenderShadows(const RenderQuality& quality, const Camera& camera);
+    // Makes (or remakes, when the size changes) the shadow map; false when the device refuses it.
+    bool EnsureShadowMap(int size);
+    // False when there is no usable shadow map: the cameras then draw the soft discs.
+    bool RenderShadows(const RenderQuality& quality, const Camera& camera);
     void RenderCamera(const Camera& camera, int width, int height, bool shadows);
     // Draws the items `order` lists (indices into m_items), merging runs of one batch key.
     void DrawItems(const std::vector<uint32_t>& order, bool depthOnly, int& drawCounter);
@@ -192,6 +201,8 @@ private:
     GLuint m_shadowFbo = 0;
     GLuint m_shadowTexture = 0;
     int m_shadowSize = 0;
+    bool m_shadowMapUsable = false;
+    int m_shadowSizeOverride = 0;
     Matrix4x4 m_lightViewProj = Matrix4x4::identity;
     GlFrameTarget m_target;
     ParticleSimulator m_particles;

@@ -29,12 +29,38 @@ public:
     }
 };
 
+class Beacon : public dv::Component {
+public:
+    bool awoken = false;
+    void Awake() override { awoken = true; }
+};
+
+// Looks the rest of the scene up from its creation hook, then switches `Hide` off.
+class Looker : public dv::Component {
+public:
+    dv::Ref<dv::GameObject> Hide;
+    dv::Ref<dv::GameObject> root, child;
+    dv::Ref<Beacon> beacon;
+    bool beaconAwokenWhenSeen = true;
+    void Awake() override {
+        root = dv::GameObject::Find("Late");
+        child = dv::GameObject::Find("Inner");
+        beacon = dv::Engine::Get().FindObjectOfType<Beacon>();
+        beaconAwokenWhenSeen = beacon && beacon->awoken;
+        if (Hide) {
+            Hide->SetActive(false);
+        }
+    }
+};
+
 class SceneTest : public ::testing::Test {
 protected:
     SceneTest() {
         dv::ComponentRegistry::Register<SceneProbe>("SceneProbe")
             .Field("Tag", &SceneProbe::Tag)
             .Field("Partner", &SceneProbe::Partner);
+        dv::ComponentRegistry::Register<Beacon>("Beacon");
+        dv::ComponentRegistry::Register<Looker>("Looker").Field("Hide", &Looker::Hide);
         g_trace = &trace;
         res.Write("Scenes/Alpha.scene", R"({
           "name": "Alpha", "navMesh": "Nav/Alpha",
@@ -105,6 +131,32 @@ TEST_F(SceneTest, AnAsynchronousLoadReplacesTheSceneAtTheEndOfAFrame) {
         << world.log().Dump();
     EXPECT_EQ(world.log().CountContaining(dv::LogLevel::Warning, "unknown component type AlsoMissing"), 1);
     EXPECT_NE(dv::GameObject::Find("Future")->GetComponent<SceneProbe>(), nullptr);
+}
+
+// The whole scene is built before any creation hook runs, so a hook sees every root of the
+// scene it arrived with, woken yet or not; a root that a hook switches off stays unwoken.
+TEST_F(SceneTest, CreationHooksSeeTheRootsThatComeLaterInTheFile) {
+    res.Write("Scenes/Gamma.scene", R"({"objects": [
+      {"name": "Looker", "components": [{"type": "Looker", "Hide": {"ref": "Hidden"}}]},
+      {"name": "Late", "children": [{"name": "Inner"}], "components": [{"type": "Beacon"}]},
+      {"name": "Hidden", "components": [{"type": "Beacon"}]}
+    ]})");
+    ASSERT_TRUE(dv::SceneManager::LoadScene("Gamma"));
+    auto* looker = world.engine().FindObjectOfType<Looker>();
+    ASSERT_NE(looker, nullptr);
+    dv::GameObject* late = dv::GameObject::Find("Late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(looker->root.Get(), late);
+    EXPECT_NE(looker->child.Get(), nullptr);
+    EXPECT_EQ(looker->beacon.Get(), late->GetComponent<Beacon>());
+    EXPECT_FALSE(looker->beaconAwokenWhenSeen) << "roots wake in file order";
+    EXPECT_TRUE(late->GetComponent<Beacon>()->awoken);
+
+    ASSERT_TRUE(looker->Hide);
+    Beacon* hidden = looker->Hide->GetComponent<Beacon>();
+    EXPECT_FALSE(hidden->awoken) << "switched off before its turn: not woken";
+    looker->Hide->SetActive(true);
+    EXPECT_TRUE(hidden->awoken);
 }
 
 TEST_F(SceneTest, LoadsAskedForDuringALoadRunInOrder) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,89 @@ TEST(EventChannelTest, AHandlerThatChangesTheListDuringABroadcast) {
     EXPECT_TRUE(journal.empty()); // added during the broadcast: hears the next one
     channel.Broadcast(evt);
     EXPECT_EQ(journal, (Journal{"late:3"}));
+}
+
+// A handler that runs a scripted step when it takes an event, after writing to the journal.
+class ScriptedHandler : public IEventHandler {
+public:
+    ScriptedHandler(std::string name, Journal& journal) : m_name(std::move(name)), m_journal(&journal) {}
+    std::function<void()> onEvent;
+
+    bool IsEnabled() const override { return true; }
+    void IsEnabled(bool) override {}
+    void OnEvent(IBaseEvent&) override {
+        m_journal->push_back(m_name);
+        if (onEvent) {
+            onEvent();
+        }
+    }
+
+private:
+    std::string m_name;
+    Journal* m_journal;
+};
+
+// Handlers removed during a broadcast are not called by it, even when they were destroyed
+// right after their removal, as the channel's callers are told to do.
+TEST(EventChannelTest, AHandlerRemovedDuringABroadcastIsNotCalledByIt) {
+    struct Case {
+        const char* what;
+        std::function<void(EventChannel&, std::unique_ptr<ScriptedHandler>& later)> step; // run by "first"
+        Journal heard;
+        int handlersAfter;
+    };
+    const Case cases[] = {
+        {"removed", [](EventChannel& ch, auto& later) { ch.RemoveHandler(later.get()); }, {"first"}, 1},
+        {"removed and destroyed",
+         [](EventChannel& ch, auto& later) {
+             ch.RemoveHandler(later.get());
+             later.reset();
+         },
+         {"first"},
+         1},
+        {"every handler dropped", [](EventChannel& ch, auto&) { ch.Reset(); }, {"first"}, 0},
+        {"the first occurrence of a handler that is on twice",
+         [](EventChannel& ch, auto& later) {
+             ch.AddHandler(later.get()); // joins at the end: not heard this time
+             ch.RemoveHandler(later.get());
+         },
+         {"first"},
+         2},
+        {"a nested broadcast removes it",
+         [](EventChannel& ch, auto& later) {
+             static bool nested = false;
+             if (!nested) {
+                 nested = true;
+                 PingEvent inner(2);
+                 ch.Broadcast(inner); // "first" and "later" hear it
+                 ch.RemoveHandler(later.get());
+                 nested = false;
+             }
+         },
+         {"first", "first", "later"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Journal journal;
+        EventChannel channel;
+        ScriptedHandler first("first", journal);
+        auto later = std::make_unique<ScriptedHandler>("later", journal);
+        first.onEvent = [&] { c.step(channel, later); };
+        channel.AddHandler(&first);
+        channel.AddHandler(later.get());
+
+        PingEvent evt(1);
+        channel.Broadcast(evt);
+        EXPECT_EQ(journal, c.heard);
+        EXPECT_EQ(channel.HandlerCount(), c.handlersAfter);
+
+        // The next broadcast reaches exactly the handlers left on.
+        first.onEvent = nullptr;
+        journal.clear();
+        channel.Broadcast(evt);
+        EXPECT_EQ(static_cast<int>(journal.size()), c.handlersAfter);
+    }
 }
 
 class EventServiceTest : public ::testing::Test {

@@ -1,4 +1,5 @@
-// Managers and plain survivors across repeated loads of the scene that holds them.
+// Managers and plain survivors across repeated loads of the scene that holds them, and managers
+// that the scene's own creation hooks ask for before theirs has run.
 #include "foundation/FoundationComponents.h"
 #include "foundation/Immortal.h"
 #include "foundation/ResourceMgr.h"
@@ -28,12 +29,20 @@ public:
     int Number = 0;
 };
 
+// Asks for the manager from its creation hook, as a start-up component does.
+class Asker : public dv::Component {
+public:
+    dv::Ref<TallyMgr> Seen;
+    void Awake() override { Seen = TallyMgr::instance(); }
+};
+
 class ImmortalSceneTest : public ::testing::Test {
 protected:
     ImmortalSceneTest() {
         RegisterFoundationComponents();
         dv::ComponentRegistry::Register<TallyMgr>("TallyMgr").Field("Tally", &TallyMgr::Tally);
         dv::ComponentRegistry::Register<Sign>("Sign").Field("Number", &Sign::Number);
+        dv::ComponentRegistry::Register<Asker>("Asker");
         res.Write("Scenes/Town.scene", R"({"objects": [
           {"name": "Managers", "components": [{"type": "TallyMgr", "Tally": 1}]},
           {"name": "Lamp", "components": [{"type": "Immortal"}]},
@@ -73,6 +82,51 @@ TEST_F(ImmortalSceneTest, LoadingTheSceneAgainLeavesTheSurvivingManagerInCharge)
     EXPECT_EQ(CountNamed("Street"), 1) << "ordinary objects are made afresh";
     EXPECT_EQ(CountNamed("Grass"), 0);
 }
+
+// The placed manager is the one in charge, whichever hook asks for it first, and it survives
+// scene loads with its scene fields and children.
+struct EarlyAsk {
+    const char* what;
+    const char* objects; // the "objects" of the start scene
+    friend void PrintTo(const EarlyAsk& ask, std::ostream* os) { *os << ask.what; }
+};
+
+class ImmortalEarlyAskTest : public ImmortalSceneTest, public ::testing::WithParamInterface<EarlyAsk> {};
+
+TEST_P(ImmortalEarlyAskTest, APlacedManagerAskedForBeforeItsOwnHookIsTheOneThatStays) {
+    res.Write("Scenes/Start.scene", std::string(R"({"objects": )") + GetParam().objects + "}");
+    ASSERT_TRUE(dv::SceneManager::LoadScene("Start"));
+
+    dv::Ref<TallyMgr> placed = TallyMgr::instance();
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->Name(), "Managers") << "no default manager was made beside the placed one";
+    EXPECT_EQ(placed->Tally, 7);
+    Asker* asker = world.engine().FindObjectOfType<Asker>();
+    ASSERT_NE(asker, nullptr);
+    EXPECT_EQ(asker->Seen, placed);
+    EXPECT_TRUE(placed->gameObject().SurvivesLoads());
+
+    ASSERT_TRUE(dv::SceneManager::LoadScene("Field"));
+    ASSERT_TRUE(placed) << "the placed manager outlives the load";
+    EXPECT_EQ(TallyMgr::instance(), placed.Get());
+    EXPECT_EQ(placed->Tally, 7);
+    EXPECT_NE(placed->transform().Find("Proxy"), nullptr);
+    EXPECT_EQ(CountNamed("TallyMgr"), 0);
+}
+
+const EarlyAsk kEarlyAsks[] = {
+    {"SameObject", R"([
+       {"name": "Managers", "children": [{"name": "Proxy"}],
+        "components": [{"type": "Asker"}, {"type": "TallyMgr", "Tally": 7}]}])"},
+    {"EarlierRoot", R"([
+       {"name": "Boot", "components": [{"type": "Asker"}]},
+       {"name": "Managers", "children": [{"name": "Proxy"}], "components": [{"type": "TallyMgr", "Tally": 7}]}])"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Askers, ImmortalEarlyAskTest, ::testing::ValuesIn(kEarlyAsks),
+                         [](const ::testing::TestParamInfo<EarlyAsk>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_F(ImmortalSceneTest, ResourceMgrCopiesTemplatesAndRefusesOtherKinds) {
     res.Write("UI/Banner.prefab", R"({"name": "Banner", "components": [{"type": "Sign", "Number": 3}]})");

@@ -282,6 +282,48 @@ TEST_F(WorldRendererTest, ShadowMapDarkensTheGroundBehindACaster) {
     }
 }
 
+// Without a usable shadow map the characters get soft dark discs on the ground: at the levels
+// that have none, and where the device refuses the map the level asks for.
+TEST_F(WorldRendererTest, WithoutAUsableShadowMapACharacterGetsADiscOnTheGround) {
+    struct Case {
+        const char* what;
+        int quality;
+        bool refuseTheMap;
+    };
+    const Case cases[] = {{"a level without shadow maps", 0, false}, {"a refused shadow map", 5, true}};
+    int farGround[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        dv::Application::SetQualityLevel(c.quality);
+        if (c.refuseTheMap) {
+            GLint largest = 0;
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+            m_renderer->OverrideShadowMapSize(2 * largest);
+        }
+        m_renderer->AddMesh("Test/SkinnedBox", SkinnedBox());
+        dv::Camera* camera = MakeCamera({0, 10, -8}, {0, 0, 0}, Color(0, 0, 0));
+        MakeBox({0, 0, 0}, Color(0.8f, 0.8f, 0.8f), "Duskvale/Lit", "Builtin/Plane", {20, 1, 20});
+        auto* character =
+            MakeBox<dv::SkinnedMeshRenderer>({0, 0, 0}, Color(1, 0, 0), "Duskvale/Lit", "Test/SkinnedBox");
+        character->localBounds = dv::Bounds(Vector3::zero, Vector3(4, 2, 4));
+        Draw();
+        const dv::Image image = Draw();
+        glGetError(); // the refused size leaves its error behind
+
+        EXPECT_FALSE(m_renderer->Stats().shadowMap);
+        const int nearCharacter = Luma(PixelOf(image, *camera, {1.0f, 0, -1.0f}));
+        farGround[i] = Luma(PixelOf(image, *camera, {6, 0, 0}));
+        EXPECT_LT(nearCharacter, farGround[i] * 3 / 4) << "the disc darkens the ground around the character";
+        EXPECT_EQ(m_world->log().CountContaining(dv::LogLevel::Warning, "shadows are off"),
+                  c.refuseTheMap ? 1 : 0)
+            << "said once, not every frame";
+    }
+    EXPECT_NEAR(farGround[1], farGround[0], 6) << "a refused map leaves the open ground lit as without one";
+}
+
 TEST_F(WorldRendererTest, QualityLevelSetsTheDrawingSizeButThePictureFillsTheWindow) {
     struct Case {
         int level;
