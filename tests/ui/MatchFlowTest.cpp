@@ -17,6 +17,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/world/WorldComponents.h"
 #include "tests/support/TestWorld.h"
+#include "tests/ui/MatchScreensKit.h"
 #include "ui/GameUIComponents.h"
 #include "ui/UIBasePanel.h"
 #include "ui/UIMgr.h"
@@ -42,7 +43,7 @@ protected:
         dv::Screen::SetSize(540, 960);
         ASSERT_TRUE(dv::SceneManager::LoadScene("GameScene_1")) << world.log().Dump();
         LowDataMgr::instance()->LoadData();
-        UserDataMgr::instance()->LoadLocalData();
+        screenskit::ResetProfile();
         dv::GameObject* go = dv::GameObject::Create("GameInfo");
         game = go->AddComponent<GameInfo>();
         game->Init();

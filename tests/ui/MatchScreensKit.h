@@ -38,6 +38,17 @@ public:
 
 inline constexpr float kCameraZ = -60.0f;
 
+// A new user's profile and no news pending: the settings of an earlier test in the same program
+// may still hold a profile.
+inline void ResetProfile() {
+    UserDataMgr* users = UserDataMgr::instance();
+    users->LoadLocalData();
+    users->MyUserDataInfo = UserDataInfo{};
+    users->RankUp = false;
+    users->ChangeCostume = false;
+    users->IngameReset();
+}
+
 class MatchScreensFixture : public ::testing::Test {
 protected:
     MatchScreensFixture() {
@@ -47,7 +58,7 @@ protected:
         RegisterGameUIComponents();
         RegisterMatchComponents();
         dv::Screen::SetSize(540, 960);
-        UserDataMgr::instance()->LoadLocalData();
+        ResetProfile();
         LowDataMgr::instance()->LoadData();
         UIMgr::instance();
         dv::GameObject* info = dv::GameObject::Create("GameInfo");
