@@ -20,6 +20,7 @@ constexpr size_t kSpawnPositionsNeeded = 50;
 constexpr float kAgentRadius = 0.6f;
 constexpr float kAgentHeight = 1.0f;
 constexpr int kAgentPriority = 50;
+constexpr size_t kRivals = 7;
 
 } // namespace
 
@@ -86,6 +87,7 @@ EnemyInfo* EnemySpawnerMgr::CreateRecord() {
     auto record = std::make_unique<EnemyInfo>();
     EnemyInfo* info = record.get();
     info->Active = false;
+    info->MeSelectUnits.reserve(kRivals); // choosing a civilian never allocates during play
     info->Model = model;
     info->Trn = &model->transform();
     info->Trn->SetLocalPosition(dv::Vector3(1.0f, 1.0f, 1.0f));
