@@ -16,7 +16,7 @@
 // Per frame, in this order: drag steering and the match timer while the match runs; the recruit
 // effects' expiry; spawn-position sampling (10 tries a frame while fewer than 100 are held).
 //
-// Log lines:
+// Log lines (warnings):
 //   "왜들어오는거야?"  a contact with a model the match does not hold (context: the object)
 #pragma once
 

@@ -5,7 +5,7 @@
 // the touch is an encounter. Every 0.3 s it switches a member's or a civilian's renderers off
 // while the model is out of every camera's view; leaders' models are never switched.
 //
-// Log lines (kept as written, other tools grep for them):
+// Log lines (warnings, kept as written):
 //   "부모가없어?"  a model with no leader tried to start an encounter (context: the model)
 #pragma once
 

@@ -1,10 +1,11 @@
 #include "match/Player.h"
 
-#include "data/LowDataMgr.h"
-#include "data/UserDataMgr.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "ui/InGameReadyPanel.h"
+
+#include <string>
 
 namespace {
 
@@ -18,14 +19,12 @@ constexpr const char* kFallbackModel = "TT_zombie_M_01";
 
 void Player::Init(const std::vector<std::any>& args) {
     _MoveSpeed = kPlayerSpeed;
-    const uint32_t costume = UserDataMgr::instance()->MyUserDataInfo.SelectCostumeId;
-    if (const auto* row = LowDataMgr::instance()->GetCostumeInfo(costume);
-        row != nullptr && !row->model.empty()) {
+    // The one checked lookup of the stored costume, shared with the ready screen: an id the table
+    // does not hold falls back to costume 0 there.
+    if (const auto* row = InGameReadyPanel::SelectedCostume(); row != nullptr && !row->model.empty()) {
         ModelName = row->model;
     } else {
-        dv::Log::Warning("Player: no costume row with id " + std::to_string(costume) + "; wearing " +
-                             kFallbackModel,
-                         this);
+        dv::Log::Warning(std::string("Player: no costume to wear; wearing ") + kFallbackModel, this);
         ModelName = kFallbackModel;
     }
     Unit::Init(args);

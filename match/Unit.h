@@ -13,7 +13,7 @@
 //      (every 0.003 s, off-screen members every 0.1 s each);
 //   5. at most one item that has run out ends.
 //
-// Log lines:
+// Log lines (warnings):
 //   "navAgent 없거나 꺼져있따"  a path was asked for without an enabled agent
 #pragma once
 

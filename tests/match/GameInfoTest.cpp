@@ -102,6 +102,16 @@ TEST_F(GameInfoTest, PreparesTheFirstMatchAndOpensTheReadyScreen) {
     EXPECT_TRUE(PanelOpen("InGameReadyPanel"));
 }
 
+TEST_F(GameInfoTest, AStoredCostumeTheTableLacksFallsBackToCostumeZero) {
+    UserDataMgr::instance()->MyUserDataInfo.SelectCostumeId = 9999;
+    MakeMatch();
+    const auto* fallback = LowDataMgr::instance()->GetCostumeInfo(0);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(User().ModelName, fallback->model);
+    ASSERT_TRUE(User().Model);
+    EXPECT_EQ(game->ModelPools.count(fallback->model), 1u);
+}
+
 TEST_F(GameInfoTest, StartingRunsTheMatchWithTheHud) {
     MakeMatch();
     const int plays = UserDataMgr::instance()->MyUserDataInfo.PlayCount;
