@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -83,7 +84,13 @@ void Engine::Frame() {
     // 5. per-frame hooks
     RunUpdates();
     // 6. routines
-    m_routines.ResumeDue(m_clock.FrameCount(), m_clock.GameTime(), m_clock.RealTime());
+    if (FrameProfiler* profiler = FrameProfiler::Current()) {
+        const auto start = std::chrono::steady_clock::now();
+        m_routines.ResumeDue(m_clock.FrameCount(), m_clock.GameTime(), m_clock.RealTime());
+        profiler->Routines(FrameProfiler::Seconds(start));
+    } else {
+        m_routines.ResumeDue(m_clock.FrameCount(), m_clock.GameTime(), m_clock.RealTime());
+    }
     // 7. world movement
     RunStage(FrameStage::Simulation);
     // 8. after-per-frame hooks
@@ -142,7 +149,13 @@ void Engine::RunStage(FrameStage stage) {
     for (size_t i = 0; i < count; ++i) {
         StageEntry* entry = list[i].get();
         if (entry != nullptr && entry->id != 0 && entry->callback) {
-            entry->callback();
+            if (FrameProfiler* profiler = FrameProfiler::Current()) {
+                const auto start = std::chrono::steady_clock::now();
+                entry->callback();
+                profiler->Stage(entry->name, FrameProfiler::Seconds(start));
+            } else {
+                entry->callback();
+            }
         }
     }
     --m_runningStages;
@@ -175,7 +188,13 @@ void Engine::RunPass(std::vector<Component*>& list, bool& dirty, bool Component:
         if (c == nullptr || !c->m_started) {
             continue;
         }
-        (c->*kHook)();
+        if (FrameProfiler* profiler = FrameProfiler::Current()) {
+            const auto start = std::chrono::steady_clock::now();
+            (c->*kHook)();
+            profiler->Hook(*c, FrameProfiler::Seconds(start));
+        } else {
+            (c->*kHook)();
+        }
         // The base hook clears `wants`: a class without a hook of its own leaves the list.
         if (c->IsAlive() && !(c->*wants) && c->*slot >= 0) {
             list[static_cast<size_t>(c->*slot)] = nullptr;

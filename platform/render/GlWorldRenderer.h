@@ -72,10 +72,13 @@ struct RenderStats {
 };
 
 struct WorldLighting {
-    Vector3 sunDirection{-0.42f, 0.78f, -0.46f}; // towards the sun; normalised when used
-    Color sunColor{0.86f, 0.74f, 0.60f};
-    Color skyColor{0.42f, 0.47f, 0.60f};    // ambient from above
-    Color groundColor{0.20f, 0.18f, 0.16f}; // ambient from below
+    // A high afternoon sun under a bright sky: sunlit ground about 1.8 times as bright as shaded
+    // ground, so shadows show without swallowing the street. The light multiplies the albedo as
+    // it is (no gamma), so a fully lit top shows its colour about a quarter brighter.
+    Vector3 sunDirection{-0.34f, 0.86f, -0.38f}; // towards the sun; normalised when used
+    Color sunColor{0.66f, 0.60f, 0.52f};
+    Color skyColor{0.70f, 0.72f, 0.80f};    // ambient from above
+    Color groundColor{0.42f, 0.40f, 0.38f}; // ambient from below
     float fogDistance = 220.0f;             // world units at which the fog hides everything
 };
 

@@ -73,15 +73,16 @@ std::vector<double> MakeLines(Rng& rng, double first, double last, int intervals
     return lines;
 }
 
-// Night-time facades: dim, slightly cold, none saturated.
+// Facades in warm and cool pastels, bright enough to stand apart from the street and from each
+// other under the sun and in the shade.
 constexpr std::array<Rgb, 7> kFacades{{
-    {0.32, 0.30, 0.36}, // slate violet
-    {0.36, 0.33, 0.30}, // weathered brown
-    {0.27, 0.31, 0.36}, // blue grey
-    {0.40, 0.38, 0.33}, // dusty sand
-    {0.29, 0.33, 0.30}, // moss grey
-    {0.40, 0.29, 0.27}, // dim brick
-    {0.22, 0.23, 0.26}, // soot
+    {0.56, 0.52, 0.64}, // lilac
+    {0.80, 0.56, 0.42}, // terracotta
+    {0.46, 0.60, 0.70}, // steel blue
+    {0.86, 0.78, 0.58}, // sand
+    {0.56, 0.68, 0.52}, // sage
+    {0.74, 0.40, 0.34}, // brick
+    {0.52, 0.53, 0.58}, // concrete
 }};
 
 Rgb FacadeColor(Rng& rng) {
@@ -150,7 +151,7 @@ void PlantPark(Rng& rng, Block& block) {
             trunk.footprint = {RoundTo(x, 0.1) - 0.4, RoundTo(z, 0.1) - 0.4, RoundTo(x, 0.1) + 0.4,
                                RoundTo(z, 0.1) + 0.4};
             trunk.height = 2.6;
-            trunk.color = {0.23, 0.17, 0.12};
+            trunk.color = {0.42, 0.30, 0.20};
             block.props.push_back(std::move(trunk));
         }
     }
@@ -163,7 +164,7 @@ void BuildSquare(Block& block) {
     const double cz = RoundTo(block.rect.CenterZ(), 0.5);
     fountain.footprint = {cx - 3.5, cz - 3.5, cx + 3.5, cz + 3.5};
     fountain.height = 1.0;
-    fountain.color = {0.30, 0.34, 0.40};
+    fountain.color = {0.62, 0.64, 0.68};
     block.props.push_back(std::move(fountain));
 }
 

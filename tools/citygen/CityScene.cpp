@@ -27,12 +27,16 @@ OrderedJson ColorOf(const Rgb& c) {
     return OrderedJson::array({Clean(c.r), Clean(c.g), Clean(c.b), 1.0});
 }
 
-constexpr Rgb kAsphalt{0.12, 0.12, 0.14};
-constexpr Rgb kPavement{0.34, 0.34, 0.36};
-constexpr Rgb kLawn{0.14, 0.28, 0.15};
-constexpr Rgb kPaving{0.40, 0.38, 0.35};
-constexpr Rgb kCrown{0.10, 0.22, 0.12};
-constexpr Rgb kWater{0.10, 0.17, 0.27};
+// Mid-grey asphalt under light sidewalks, so streets read at a glance from the match camera;
+// green parks and pale squares between them.
+constexpr Rgb kAsphalt{0.34, 0.35, 0.39};
+constexpr Rgb kPavement{0.64, 0.62, 0.58};
+constexpr Rgb kLawn{0.36, 0.60, 0.30};
+constexpr Rgb kPaving{0.74, 0.68, 0.56};
+constexpr Rgb kCrown{0.24, 0.50, 0.24};
+constexpr Rgb kWater{0.26, 0.52, 0.72};
+// The sky, which is also the colour distant streets fade into.
+constexpr double kSky[4] = {0.58, 0.64, 0.74, 1.0};
 
 // Ground pieces stack by this much so each draws over the one below.
 constexpr double kLift = 0.02;
@@ -149,13 +153,13 @@ OrderedJson CameraNode(const CityLayout& city) {
     // Posed where the rig will put it over the start, so the first frame already looks there.
     OrderedJson camera{
         {"name", "Main Camera"},
-        {"components", OrderedJson::array(
-                           {OrderedJson{{"type", "Camera"},
-                                        {"fieldOfView", 60.0},
-                                        {"nearClipPlane", 0.3},
-                                        {"farClipPlane", 600.0},
-                                        {"isMainCamera", true},
-                                        {"backgroundColor", OrderedJson::array({0.03, 0.04, 0.08, 1.0})}}})}};
+        {"components", OrderedJson::array({OrderedJson{
+                           {"type", "Camera"},
+                           {"fieldOfView", 60.0},
+                           {"nearClipPlane", 0.3},
+                           {"farClipPlane", 600.0},
+                           {"isMainCamera", true},
+                           {"backgroundColor", OrderedJson::array({kSky[0], kSky[1], kSky[2], kSky[3]})}}})}};
     OrderedJson rig{{"type", "CameraRig"},
                     {"distance", kDistance},
                     {"height", 0.0},
