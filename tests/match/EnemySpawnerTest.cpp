@@ -281,4 +281,28 @@ TEST_F(EnemySpawnerTest, AResetDuringTheMatchQueuesEveryoneAndRefillsToThirtyPer
     EXPECT_EQ(spawner->SpawnEnemys.size(), 14u);
 }
 
+TEST_F(EnemySpawnerTest, RecordsNoSpawnerHasRoomForStayParkedAndAreReported) {
+    const std::vector<Route> routes = TakeCityRoutes();
+    EnemySpawner* spawner = MakeSpawner(routes[0], 20);
+    EnemyInfo stranger; // a record from elsewhere already fills one place
+    ASSERT_TRUE(spawner->Spawn(&stranger));
+    StartCreation();
+    EXPECT_EQ(manager->TotlaSpawnEnemys.size(), 13u);
+    ASSERT_EQ(manager->CreateEnemys.size(), 1u);
+    EXPECT_EQ(world.log().Count(dv::LogLevel::Info, "남은 몬스터 1"), 1);
+    const EnemyInfo& left = *manager->CreateEnemys[0];
+    EXPECT_FALSE(left.Active);
+    EXPECT_EQ(left.Trn->Position(), Vector3(kParked, kParked, kParked));
+}
+
+TEST_F(EnemySpawnerTest, ASpawnerWithFewerThanTwoRoadPointsWarnsAndKeepsItsCiviliansWaiting) {
+    const Route route = TakeCityRoutes()[0];
+    EnemySpawner* spawner = MakeSpawner({route[0]}, 20);
+    EXPECT_EQ(world.log().CountContaining(dv::LogLevel::Warning, "at least two road points"), 1);
+    StartCreation();
+    world.StepSeconds(5);
+    EXPECT_TRUE(spawner->SpawnEnemys.empty());
+    EXPECT_EQ(spawner->CreateEnemyReadys.size(), 14u);
+}
+
 } // namespace
