@@ -6,9 +6,11 @@
 #include "foundation/ResourceMgr.h"
 #include "match/GameInfo.h"
 #include "match/Npc.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/world/NavMesh.h"
+#include "services/SoundMgr.h"
 #include "tests/match/MatchWorldKit.h"
 #include "tests/support/TestWorld.h"
 #include "ui/markers/GetItemUI.h"
@@ -69,6 +71,11 @@ protected:
         return box;
     }
     static int32_t Held() { return UserDataMgr::instance()->GetTotalItemCount(); }
+    static int PickupSoundsPlaying() {
+        const auto& pool = SoundMgr::instance()->GetItemSounds;
+        return static_cast<int>(
+            std::count_if(pool.begin(), pool.end(), [](const auto& s) { return s && s->IsPlaying(); }));
+    }
 
     dvtest::TestWorld world;
     Vector3 street;
@@ -208,6 +215,7 @@ TEST_F(ItemBoxMgrTest, ARivalUsesItsBoxAtOnceAndOnlyNearbyPickupsShowFeedback) {
     EXPECT_FLOAT_EQ(rival->AddMoveSpeed, 4.0f);
     EXPECT_EQ(EffectsShowing(), 0);
     EXPECT_EQ(MarkersShowing(), 0);
+    EXPECT_EQ(PickupSoundsPlaying(), 0);
     EXPECT_EQ(Held(), 0);
 
     // 20 from it: a pickup effect on the rival and a marker.
@@ -221,6 +229,7 @@ TEST_F(ItemBoxMgrTest, ARivalUsesItsBoxAtOnceAndOnlyNearbyPickupsShowFeedback) {
     EXPECT_EQ(effect.EffectObj->transform().Parent(), &rival->transform());
     EXPECT_EQ(effect.EffectObj->transform().LocalScale(), Vector3(3, 3, 3));
     EXPECT_EQ(MarkersShowing(), 1);
+    EXPECT_EQ(PickupSoundsPlaying(), 1);
 
     world.StepSeconds(5);
     EXPECT_EQ(EffectsShowing(), 0) << "a pickup effect lasts 5 s";
