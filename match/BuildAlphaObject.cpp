@@ -10,7 +10,9 @@ const dv::Shader* BuildAlphaObject::AlphaShader = nullptr;
 
 void BuildAlphaObject::Start() {
     Render = gameObject().GetComponent<dv::MeshRenderer>();
-    BuildAlphaObjectMgr::instance()->AddObject(this);
+    if (BuildAlphaObjectMgr* manager = BuildAlphaObjectMgr::instance()) { // none while the application quits
+        manager->AddObject(this);
+    }
     if (!Render) {
         dv::Log::Warning("BuildAlphaObject has no mesh renderer on its own object; it never fades", this);
     }

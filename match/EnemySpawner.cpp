@@ -35,7 +35,9 @@ void EnemySpawner::Awake() {
         dv::Log::Warning("EnemySpawner needs at least two road points; its civilians stay off the street",
                          this);
     }
-    EnemySpawnerMgr::instance()->AddObject(this);
+    if (EnemySpawnerMgr* manager = EnemySpawnerMgr::instance()) { // none while the application quits
+        manager->AddObject(this);
+    }
     // Float arithmetic on purpose: the scene's capacities are tuned against trunc(count x 0.7f).
     CreateEnemyCount = static_cast<uint32_t>(static_cast<float>(CreateEnemyCount) * kCapacityScale);
     SpawnEnemys.reserve(CreateEnemyCount);

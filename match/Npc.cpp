@@ -87,7 +87,9 @@ void Npc::Init(const std::vector<std::any>& args) {
 }
 
 uint32_t Npc::UserRank() {
-    return LowDataMgr::instance()->GetRank(UserDataMgr::instance()->MyUserDataInfo.Exp);
+    const LowDataMgr* data = LowDataMgr::instance();
+    const UserDataMgr* profile = UserDataMgr::instance();
+    return data != nullptr && profile != nullptr ? data->GetRank(profile->MyUserDataInfo.Exp) : 1;
 }
 
 void Npc::Update() {
@@ -220,17 +222,19 @@ void Npc::ChooseAnew() {
     MoveUpdate = false;
     const uint32_t rank = UserRank();
     // The draw comes first, whether or not a box is out.
-    if (dv::Random::Range(0, 1000) > ItemThreshold(rank) &&
-        ItemBoxMgr::instance()->GetActiveItemCount() >= 1) {
-        TargetItemBoxInfo = ItemBoxMgr::instance()->GetActiveItem();
+    ItemBoxMgr* boxes = ItemBoxMgr::instance();
+    if (dv::Random::Range(0, 1000) > ItemThreshold(rank) && boxes != nullptr &&
+        boxes->GetActiveItemCount() >= 1) {
+        TargetItemBoxInfo = boxes->GetActiveItem();
         return;
     }
-    if (!GameInfo::_GameInfo) {
+    EnemySpawnerMgr* civilians = EnemySpawnerMgr::instance();
+    if (!GameInfo::_GameInfo || civilians == nullptr) {
         return;
     }
     const dv::Vector3 own = transform().Position();
     m_enemyCandidates.clear();
-    for (EnemyInfo* info : EnemySpawnerMgr::instance()->TotlaSpawnEnemys) {
+    for (EnemyInfo* info : civilians->TotlaSpawnEnemys) {
         if (info->Active && info->MeSelectUnits.empty() && info->Trn) {
             m_enemyCandidates.push_back({info, dv::Vector3::Distance(info->Trn->Position(), own)});
         }
