@@ -371,7 +371,8 @@ TEST_F(LayoutTest, ScreensCarryThePanelSettingsOfTheirRole) {
         {"InGameReadyPanel", Type::Default, Option::Immediately, 0, false},
         {"OptionPanel", Type::Default, Option::Immediately, 20, true},
         {"CostumeUnlockPanel", Type::Default, Option::Immediately, 20, true},
-        {"InGameHudPanel", Type::Default, Option::Immediately, 0, false},
+        // In front of the world markers, which sit under the UI camera at their projected depth.
+        {"InGameHudPanel", Type::Default, Option::Immediately, 2500, false},
         {"ResultPanel", Type::Default, Option::Immediately, 0, false},
         {"FailPanel", Type::Default, Option::Immediately, 0, false},
         {"PopupPanel", Type::System, Option::Immediately, 0, true},

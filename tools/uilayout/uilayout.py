@@ -458,6 +458,9 @@ def costume_unlock_panel():
     ])
 
 
+HUD_DEPTH = 2500
+
+
 def hud_panel():
     top = node("TopMoveSprite", [0, 566], [sprite(STYLE["box"]["hud"], 240, 104, 1),
                                            tween_position([0, 760], [0, 566], 0.4, method="EaseOut")], [
@@ -491,7 +494,10 @@ def hud_panel():
         node("LimitLabel", None, [label("00:05", TYPE["countdown"], 6, color=PAL["blood"]),
                                   tween_scale([1, 1, 1], [1.15, 1.15, 1], 0.5, method="EaseOut", style="PingPong")]),
     ], active=False)
-    settings = panel_class("InGameHudPanel", base_panel(DEFAULT, IMMEDIATELY),
+    # The world markers sit right under the UI camera at their projected depth (0 to a few
+    # hundred units); the HUD is placed this much nearer than its container (2000) so its read-outs
+    # and buttons stay in front of every counter pinned to the top or bottom edge.
+    settings = panel_class("InGameHudPanel", base_panel(DEFAULT, IMMEDIATELY, depth=HUD_DEPTH),
                            TimeLabel="TopMoveSprite/TimeLabel", KillLabel="TopMoveSprite/KillGroup/KillLabel",
                            LimitLabel="LimitGroup/LimitLabel", TestLabel="TestLabel",
                            ItemStatusLabel="TopMoveSprite/ItemStatusLabel", TopMoveSprite="TopMoveSprite",
