@@ -172,6 +172,10 @@ std::string SocialMgr::CacheBustingQuery() {
            std::to_string(dv::Random::Range(0, std::numeric_limits<int32_t>::max()));
 }
 
+CpiPanel* SocialMgr::ShownPanel() const {
+    return m_panel.Get();
+}
+
 std::string SocialMgr::CachedFileUrl(const std::string& texName) {
     return "file:///" + dv::DataFolder(kCacheFolder).Path().string() + "/" + texName;
 }

@@ -66,7 +66,7 @@ public:
     void OpenCPI(std::function<void()> _EndCB);
 
     // The panel on screen while OpenCPI runs; nullptr otherwise.
-    CpiPanel* ShownPanel() const { return m_panel.Get(); }
+    CpiPanel* ShownPanel() const;
     // "file:///" + the cache folder + "/" + name: where the panel loads a cached banner from.
     static std::string CachedFileUrl(const std::string& texName);
     // The cache-busting tail of a download address: the current UTC millisecond (0 to 999) and
