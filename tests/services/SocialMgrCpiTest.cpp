@@ -217,6 +217,9 @@ TEST_F(SocialMgrCpiTest, HostileIndexesAreRefusedAndLeaveNothingOutsideTheCache)
          "{\"android\": [{\"package\": \"org.duskvale.game\", \"list\": [{\"tex_path\": 7}]}]}", false,
          "tex_path is not a string", 1},
         {"no android list", "/promo/", "{\"ios\": []}", false, "has no \"android\" list", 1},
+        {"lists nested 300000 deep", "/promo/",
+         "{\"android\": " + std::string(300000, '[') + std::string(300000, ']') + "}", false,
+         "android[0] is not an object", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
