@@ -3,7 +3,7 @@
 #include "foundation/ResourceMgr.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/io/DataFiles.h"
+#include "platform/io/DataFolder.h"
 #include "platform/io/Settings.h"
 #include "platform/io/UrlOpener.h"
 #include "platform/io/WebRequest.h"

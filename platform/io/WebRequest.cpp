@@ -1,7 +1,7 @@
 #include "platform/io/WebRequest.h"
 
 #include "platform/core/Log.h"
-#include "platform/io/DataFiles.h"
+#include "platform/io/DataFolder.h"
 
 #include <curl/curl.h>
 

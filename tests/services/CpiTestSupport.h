@@ -5,7 +5,7 @@
 
 #include "data/DataComponents.h"
 #include "foundation/FoundationComponents.h"
-#include "platform/io/DataFiles.h"
+#include "platform/io/DataFolder.h"
 #include "platform/io/Settings.h"
 #include "platform/io/SettingsStore.h"
 #include "platform/io/UrlOpener.h"

@@ -2,7 +2,7 @@
 // (certificate, host name, caps, time-outs) that make a hostile server fail cleanly.
 #include "platform/io/WebRequest.h"
 #include "platform/core/Application.h"
-#include "platform/io/DataFiles.h"
+#include "platform/io/DataFolder.h"
 #include "tests/services/HttpsTestServer.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/TestWorld.h"

@@ -1,6 +1,6 @@
 // Names that come from outside can only ever name a file of their folder, writes replace files
 // whole, and the opener of addresses takes https and store addresses only.
-#include "platform/io/DataFiles.h"
+#include "platform/io/DataFolder.h"
 #include "platform/core/Application.h"
 #include "platform/io/UrlOpener.h"
 #include "tests/support/TestWorld.h"

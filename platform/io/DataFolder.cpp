@@ -1,4 +1,4 @@
-#include "platform/io/DataFiles.h"
+#include "platform/io/DataFolder.h"
 
 #include "platform/core/Application.h"
 
