@@ -20,6 +20,8 @@
 #include "tests/support/TestWorld.h"
 #include "ui/GameUIComponents.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -127,6 +129,17 @@ public:
         const float scale = static_cast<float>(960) / 1280.0f;
         world.input().Tap(dv::Vector2(270.0f + x * scale, 480.0f + y * scale));
         world.Step(3);
+    }
+
+    // A tap on the child at `path` below `root`, a panel at the screen centre.
+    void TapOn(const dv::GameObject& root, const std::string& path) {
+        dv::Transform* node = root.transform().Find(path);
+        ASSERT_NE(node, nullptr) << path;
+        dv::Vector3 at;
+        for (dv::Transform* t = node; t != &root.transform(); t = t->Parent()) {
+            at = at + t->LocalPosition();
+        }
+        TapUi(at.x, at.y);
     }
 
     // Every file below the data folder, relative to it.

@@ -100,7 +100,7 @@ TEST_F(SocialMgrCpiTest, TwoPromotionsAreShownInTurnAndTheLinkOpensTheStorePage)
     EXPECT_EQ(panel->transform().LocalPosition(), dv::Vector3(0, 0, 0));
     EXPECT_EQ(game.world.engine().FindObjectsOfType<dv::UIRoot>().size(), 1u) << "no second UI root";
 
-    game.TapUi(0, -334); // LinkButton
+    game.TapOn(game.mgr->ShownPanel()->gameObject(), "LinkButton");
     EXPECT_EQ(game.opened, Files{"https://store.example.org/a"});
     ASSERT_TRUE(game.StepUntil([&] { return shownSize() == std::pair(4, 5); }));
     EXPECT_EQ(ended, 0);
@@ -161,7 +161,7 @@ TEST_F(SocialMgrCpiTest, ACachedFileThatIsNotAPictureIsSkippedAndAHostileStoreAd
     EXPECT_EQ(
         game.world.log().CountContaining(dv::LogLevel::Warning, "\"broken.png\" does not load as a picture"),
         1);
-    game.TapUi(0, -334); // LinkButton
+    game.TapOn(game.mgr->ShownPanel()->gameObject(), "LinkButton");
     EXPECT_TRUE(game.opened.empty());
     EXPECT_EQ(game.world.log().CountContaining(dv::LogLevel::Warning, "open address refused"), 1);
     ASSERT_TRUE(game.StepUntil([&] { return ended == 1; })) << "the link still moves on";

@@ -160,7 +160,7 @@ TEST_F(SocialMgrServicesTest, OfflineTheScreensShowTheProfile) {
         game.world.log().Count(dv::LogLevel::Info, "social service (offline): signed in as Local Player"), 1);
 
     // Their close button closes them.
-    game.TapUi(0, -170); // the leaderboards' CloseButton
+    game.TapOn(*leaderboards, "Window/CloseButton");
     game.world.Step();
     EXPECT_EQ(UIMgr::GetUI("LeaderboardPanel"), nullptr);
     EXPECT_NE(UIMgr::GetUI("AchievementPanel"), nullptr);
