@@ -50,8 +50,9 @@ std::optional<SpriteAtlas> SpriteAtlas::FromJson(std::string_view json, Image im
     const float inverseWidth = 1.0f / static_cast<float>(image.Width());
     const float inverseHeight = 1.0f / static_cast<float>(image.Height());
     for (const auto& [spriteName, entry] : (*parsed)["sprites"].items()) {
-        auto bad = [&](const std::string& why) {
-            Log::Error("sprite atlas " + atlas.m_name + ": sprite \"" + spriteName + "\" left out: " + why);
+        // clang 14 cannot capture a structured binding itself; an init-capture of it is fine.
+        auto bad = [&atlas, &sprite = spriteName](const std::string& why) {
+            Log::Error("sprite atlas " + atlas.m_name + ": sprite \"" + sprite + "\" left out: " + why);
         };
         if (!entry.is_object()) {
             bad("not an object");
