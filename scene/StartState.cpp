@@ -4,6 +4,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/io/Settings.h"
+#include "services/SocialMgr.h"
 #include "ui/UIMgr.h"
 
 #include <any>
@@ -18,7 +19,9 @@ void StartState::OnEnter(StateCallback callback) {
     }
     RecvFreeCharacterDay();
     UIMgr::Open("TitlePanel");
-    // SocialMgr::instance()->Setup();   // the social SDK starts here (services/SocialMgr.h)
+    if (SocialMgr* social = SocialMgr::instance()) {
+        social->Setup();
+    }
 }
 
 int32_t StartState::TodayDayOfYear() {

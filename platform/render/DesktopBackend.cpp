@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/io/UrlOpener.h"
 #include "platform/render/DevOverlay.h"
 #include "platform/render/Gl2DRenderer.h"
 #include "platform/render/GlFunctions.h"
@@ -51,10 +52,14 @@ std::unique_ptr<DesktopBackend> DesktopBackend::Start(Engine& engine, const Desk
         engine.AddStage(FrameStage::Events, "sdl-events", [self] { self->PollEvents(); });
     backend->m_renderStage =
         engine.AddStage(FrameStage::Render, "gl-render", [self] { self->RenderFrame(); });
+    // Addresses the game opens (UrlOpener has checked their scheme) go to the system's browser or
+    // store app; SDL hands them over as one argument, never through a shell.
+    UrlOpener::SetHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     return backend;
 }
 
 DesktopBackend::~DesktopBackend() {
+    UrlOpener::SetHandler({});
     if (m_eventsStage != 0) {
         m_engine.RemoveStage(m_eventsStage);
     }

@@ -68,6 +68,17 @@ std::optional<Image> Image::Decode(std::string_view bytes, std::string* error) {
     return image;
 }
 
+std::optional<Image::Size> Image::PeekSize(std::string_view bytes) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                              &width, &height, &channels) == 0) {
+        return std::nullopt;
+    }
+    return Size{width, height};
+}
+
 bool Image::WritePng(const std::filesystem::path& file) const {
     if (Empty()) {
         return false;

@@ -64,6 +64,13 @@ public:
     // Decodes PNG, JPEG, BMP or TGA bytes into RGBA8. Nothing (and `error` filled) when the bytes
     // are not a picture it can read.
     static std::optional<Image> Decode(std::string_view bytes, std::string* error = nullptr);
+    // The width and height of a picture Decode can read, from its header alone (nothing is
+    // decoded); nothing when the bytes are not such a picture.
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    static std::optional<Size> PeekSize(std::string_view bytes);
     // Writes RGBA8 or RG8 (as grey + alpha) to a PNG file. False when it cannot be written.
     bool WritePng(const std::filesystem::path& file) const;
 

@@ -143,6 +143,19 @@ const std::vector<LayoutCase>& Layouts() {
           {"CpiTex", Kind::Touch},
           {"CloseButton", Kind::Touch},
           {"LinkButton", Kind::Touch}}},
+        {"AchievementPanel",
+         true,
+         {{"Back", Kind::Touch},
+          {"Window/CloseButton", Kind::Touch},
+          {"Window/BestCrowd/BestCrowdValue", Kind::Label},
+          {"Window/PlayCount/PlayCountValue", Kind::Label}}},
+        {"LeaderboardPanel",
+         true,
+         {{"Back", Kind::Touch},
+          {"Window/CloseButton", Kind::Touch},
+          {"Window/Row/RankLabel", Kind::Label},
+          {"Window/Row/NameLabel", Kind::Label},
+          {"Window/Row/ScoreLabel", Kind::Label}}},
     };
     return cases;
 }
@@ -341,7 +354,9 @@ TEST_F(LayoutTest, EveryLayoutOpensQuietlyWithTheChildrenTheGameLooksUp) {
         EXPECT_EQ(world.log().CountLevel(dv::LogLevel::Warning) + world.log().CountLevel(dv::LogLevel::Error),
                   0)
             << world.log().Dump();
-        EXPECT_EQ(root->GetComponent<UIBasePanel>() != nullptr, layout.screen);
+        // The promotion panel is a panel too, placed by its own code rather than opened.
+        const bool panel = layout.screen || std::string(layout.path) == "CPI_UI/CpiPanel";
+        EXPECT_EQ(root->GetComponent<UIBasePanel>() != nullptr, panel);
         for (const Need& need : layout.needs) {
             dv::GameObject* child = *need.path == '\0' ? root : UIBasePanel::Find(root, need.path);
             ASSERT_NE(child, nullptr) << "missing " << need.path;

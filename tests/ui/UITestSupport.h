@@ -7,6 +7,7 @@
 #include "platform/assets/ComponentRegistry.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/world/WorldComponents.h"
+#include "services/ServicesComponents.h"
 #include "tests/support/ResourceFolder.h"
 #include "tests/support/TestWorld.h"
 #include "ui/GameUIComponents.h"
@@ -52,6 +53,7 @@ inline void RegisterEverything() {
     dv::RegisterWorldComponents();
     dv::RegisterUIComponents();
     RegisterGameUIComponents();
+    RegisterServicesComponents(); // the promotion panel and the offline social screens
     dv::ComponentRegistry::Register<ProbePanel, UIBasePanel>("ProbePanel");
 }
 

@@ -549,9 +549,9 @@ def fail_panel():
 
 
 def cpi_panel():
-    # Not a managed screen: the social manager puts it under the UI camera itself, and finds its
-    # four controls by name right below the root.
-    return node("CpiPanel", None, [ui_panel(200)], [
+    # Not a managed screen (a Free panel out of the manager's lists): the social manager puts it
+    # under the UI camera itself, and it finds its four controls by name right below the root.
+    return node("CpiPanel", None, [ui_panel(200), dict(base_panel(FREE, IGNORE, managed=False), type="CpiPanel")], [
         backdrop("Back", 0, touch=True),
         window("Window", [0, 40], STYLE["window_width"], 900, 1, [
             node("Frame", [0, 64], [sprite(STYLE["box"]["card"], 520, 700, 2)]),
@@ -679,6 +679,53 @@ LAYOUTS = {
     "UI/ItemPosUI": item_pos_ui,
     "CPI_UI/CpiPanel": cpi_panel,
 }
+
+# ---- The offline social service's screens -------------------------------------------------------
+
+
+def stat_row(name, caption, y, depth):
+    """A card with a caption on the left and the value "<name>Value" on the right."""
+    return node(name, [0, y], [sprite(STYLE["box"]["card"], 480, 112, depth)], [
+        fitted_text("Caption", [-70, 2], caption, TYPE["body"], depth + 1, 300, 60, align="Left", outline=False,
+                    color=PAL["ink"]),
+        fitted_text(name + "Value", [170, 2], "0", TYPE["heading"], depth + 1, 120, 70, color=PAL["gold"]),
+    ])
+
+
+def achievement_panel():
+    return panel("AchievementPanel", dict(base_panel(DEFAULT, IMMEDIATELY, depth=20, popup=True),
+                                          type="AchievementPanel"), [
+        backdrop("Back", 0, touch=True),
+        window("Window", [0, 0], STYLE["window_width"], 620, 1, [
+            fitted_text("TitleLabel", [0, 220], "ACHIEVEMENTS", TYPE["title"], 3, 500, 80, color=PAL["toxic"]),
+            stat_row("BestCrowd", "Best crowd", 80, 3),
+            stat_row("PlayCount", "Matches played", -50, 3),
+            button("CloseButton", [0, -205], "primary", BTN["medium"], "OK", 3),
+        ]),
+    ])
+
+
+def leaderboard_panel():
+    return panel("LeaderboardPanel", dict(base_panel(DEFAULT, IMMEDIATELY, depth=20, popup=True),
+                                          type="LeaderboardPanel"), [
+        backdrop("Back", 0, touch=True),
+        window("Window", [0, 0], STYLE["window_width"], 560, 1, [
+            fitted_text("TitleLabel", [0, 190], "LEADERBOARD", TYPE["title"], 3, 500, 80, color=PAL["toxic"]),
+            fitted_text("BoardLabel", [0, 110], "Best crowd", TYPE["small"], 3, 480, 48),
+            node("Row", [0, 10], [sprite("Result_popup_ranking_bg", 480, 84, 3)], [
+                fitted_text("RankLabel", [-190, 2], "1", TYPE["small"], 4, 60, 44, color=PAL["gold"]),
+                fitted_text("NameLabel", [-20, 2], "You", TYPE["small"], 4, 260, 44, align="Left"),
+                fitted_text("ScoreLabel", [180, 2], "0", TYPE["small"], 4, 100, 44),
+            ]),
+            button("CloseButton", [0, -170], "primary", BTN["medium"], "OK", 3),
+        ]),
+    ])
+
+
+LAYOUTS.update({
+    "UI/AchievementPanel": achievement_panel,
+    "UI/LeaderboardPanel": leaderboard_panel,
+})
 
 # ---- Writing -------------------------------------------------------------------------------------
 
