@@ -53,7 +53,9 @@ dv::Routine EnemySpawner::SpawnUpdate() {
                             static_cast<float>(CreateEnemyCount) * kShareBeforeStart)) {
             SpawnNext();
         }
-        co_await dv::WaitForSeconds(dv::Random::Range(1, 3));
+        // A named wait: GCC 12 destroys temporaries of a co_await expression twice.
+        const dv::WaitForSeconds wait(dv::Random::Range(1, 3));
+        co_await wait;
     }
 }
 

@@ -54,7 +54,8 @@ dv::Routine EnemySpawnerMgr::CreateEnemyUpdate() {
         }
     }
     while (!GameInfo::_GameInfo || GameInfo::_GameInfo->CreatePos.size() < kSpawnPositionsNeeded) {
-        co_await dv::NextFrame();
+        const dv::NextFrame nextFrame; // named: GCC 12 destroys co_await temporaries twice
+        co_await nextFrame;
     }
     for (const auto& spawner : EnemySpawners) {
         if (!spawner) {
