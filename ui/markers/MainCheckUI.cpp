@@ -21,9 +21,16 @@ void MainCheckUI::Awake() {
 }
 
 // The mark takes its scales on its first active frame, not when it is made.
-void MainCheckUI::Start() {
+void MainCheckUI::TakeScales() {
     screenWScale = markers::ScreenWScale();
     screenHScale = markers::ScreenHScale();
+    m_scalesTaken = true;
+}
+
+void MainCheckUI::Start() {
+    if (!m_scalesTaken) {
+        TakeScales();
+    }
 }
 
 dv::Vector3 MainCheckUI::WorldToUIPosition(const dv::Vector3& worldPos) const {
@@ -45,6 +52,11 @@ void MainCheckUI::Init(Unit* parent) {
 void MainCheckUI::LateUpdate() {
     if (!m_initialised) {
         return;
+    }
+    // Shown in the middle of a frame (the match starts from a tap), the first update may come
+    // before the first-frame hook.
+    if (!m_scalesTaken) {
+        TakeScales();
     }
     const Unit* unit = ParentUnit.Get();
     if (unit == nullptr || !unit->Active) {

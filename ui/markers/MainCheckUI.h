@@ -40,4 +40,6 @@ private:
     // Set by the first Init. Before it the marker has no anchor and leaves its place alone (the
     // game keeps unused markers hidden; a layout looked at on its own stays where it was put).
     bool m_initialised = false;
+    bool m_scalesTaken = false;
+    void TakeScales();
 };
