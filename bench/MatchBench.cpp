@@ -23,6 +23,9 @@
 //   stress draw calls: Z
 //
 // `MatchBench --part whole|stress|draws` runs one part in this process (what the children do).
+// `MatchBench --part memory --matches 50` (not part of the default run, it takes a while) plays
+// that many headless matches and gives the peak resident size and how much the resident size
+// grew between the end of the first match and the end of the last.
 // Build in Release: cmake --build build/rel --target MatchBench. The figures are noisy while the
 // machine is busy; the processors named above must exist (fewer: the part says so and uses what
 // there is).
@@ -31,7 +34,6 @@
 #include "match/EnemySpawner.h"
 #include "match/EnemySpawnerMgr.h"
 #include "match/GameInfo.h"
-#include "match/Npc.h"
 #include "match/Player.h"
 #include "match/Unit.h"
 #include "platform/assets/ProjectSettings.h"
@@ -252,6 +254,61 @@ int WholeMatch(const Settings& s) {
     return 0;
 }
 
+// ---- memory over many matches ----------------------------------------------------------------
+
+// A field of /proc/self/status in megabytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
+double StatusMegabytes(const char* field) {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return 0.0;
+    }
+    char line[256];
+    double kilobytes = 0.0;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            kilobytes = std::atof(line + length + 1);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kilobytes / 1024.0;
+}
+
+int Memory(const Settings& s) {
+    Game game(s.seed, false);
+    if (!game.Loaded()) {
+        std::printf("memory: the start scene did not load\n");
+        return 1;
+    }
+    double afterFirst = 0.0;
+    for (int m = 1; m <= s.matches; ++m) {
+        const size_t wanted = static_cast<size_t>(m);
+        if (!game.FramesUntil([&] { return game.Run().Recorder().Matches().size() >= wanted; }, 400.0)) {
+            std::printf("memory: match %d did not finish\n", m);
+            return 1;
+        }
+        const double rss = StatusMegabytes("VmRSS");
+        if (m == 1) {
+            afterFirst = rss;
+        }
+        if (m == 1 || m % 10 == 0 || m == s.matches) {
+            std::printf("  after match %d: resident %.1f MB (peak %.1f MB); %s\n", m, rss,
+                        StatusMegabytes("VmHWM"),
+                        duskvale::ProgressLine(game.Run().Recorder().Matches().back(), s.matches).c_str());
+            std::fflush(stdout);
+        }
+    }
+    const double last = StatusMegabytes("VmRSS");
+    const double growth = afterFirst > 0.0 ? (last - afterFirst) / afterFirst * 100.0 : 0.0;
+    std::printf(
+        "  peak resident %.1f MB over %d matches; resident after the first %.1f MB, after the last %.1f MB "
+        "(growth %.2f %%)\n",
+        StatusMegabytes("VmHWM"), s.matches, afterFirst, last, growth);
+    std::printf("result memory %.1f MB peak, %.2f %% growth\n", StatusMegabytes("VmHWM"), growth);
+    return 0;
+}
+
 // ---- the stress scene -------------------------------------------------------------------------
 
 size_t CiviliansOnStreet(size_t& capacity) {
@@ -370,9 +427,8 @@ public:
 
 private:
     static std::string Category(const dv::Component& c) {
-        if (dynamic_cast<const Npc*>(&c) != nullptr) {
-            return "AI";
-        }
+        // A leader's update is its path and its crowd's steps; the rivals' decision tick is
+        // timed apart as the section "AI" inside it.
         if (dynamic_cast<const Unit*>(&c) != nullptr) {
             return "crowd steps";
         }
@@ -618,9 +674,8 @@ int main(int argc, char** argv) {
             s.frames = static_cast<int>(value);
             ++i;
         } else {
-            std::fprintf(
-                stderr,
-                "usage: MatchBench [--matches N] [--seed S] [--frames F] [--part whole|stress|draws]\n");
+            std::fprintf(stderr, "usage: MatchBench [--matches N] [--seed S] [--frames F] [--part "
+                                 "whole|stress|draws|memory]\n");
             return 2;
         }
     }
@@ -633,8 +688,11 @@ int main(int argc, char** argv) {
     if (part == "draws") {
         return Draws(s);
     }
+    if (part == "memory") {
+        return Memory(s);
+    }
     if (!part.empty()) {
-        std::fprintf(stderr, "MatchBench: no part \"%s\" (whole, stress, draws)\n", part.c_str());
+        std::fprintf(stderr, "MatchBench: no part \"%s\" (whole, stress, draws, memory)\n", part.c_str());
         return 2;
     }
 

@@ -30,7 +30,8 @@ namespace {
 // The finger.
 constexpr float kDragRadius = 60.0f;         // pixels between the anchor and the held finger
 constexpr float kFingerSpeed = 1500.0f;      // pixels per second a finger moves at most
-constexpr double kDecisionPeriod = 0.1;      // seconds of game time between decisions
+constexpr double kBestDecisionPeriod = 0.1;  // seconds of game time between decisions, at best
+constexpr double kWorstDecisionPeriod = 0.4; // ... and at worst
 constexpr float kHeadingNoiseDegrees = 6.0f; // a hand is never exact
 
 // Human pauses on the screens, seconds of game time after the button shows.
@@ -41,7 +42,10 @@ constexpr double kTapGap = 0.3; // between two taps on the screens
 
 // The match.
 constexpr int kWalkableMask = 9;        // streets (area 0) and sidewalks, parks, squares (area 3)
-constexpr float kDangerMargin = 9.0f;   // units between two crowds' edges at which the bot runs
+constexpr float kDangerMargin = 9.0f;   // units between two crowds' edges at which the bot runs, at best
+constexpr double kLapseCheck = 10.0;    // seconds between chances of a lapse of attention
+constexpr double kLapseSeconds = 4.0;   // how long a lapse lasts
+constexpr double kIdleCheck = 5.0;      // seconds between chances of looking away from the game
 constexpr float kShieldMargin = 3.5f;   // ... and at which it raises the shield
 constexpr float kChaseRange = 40.0f;    // smaller crowds farther than this are left alone
 constexpr float kBoxRange = 45.0f;      // item boxes farther than this are not worth the way
@@ -213,6 +217,7 @@ void AutoplayBot::PlayMatch() {
         m_lastMoveTime = now;
         m_wanderUntil = 0.0;
         m_itemHeldSince[0] = m_itemHeldSince[1] = -1.0;
+        NewForm();
     }
     if (m_finger == Finger::Lifting) {
         // The finger came up last frame: now the item button can be tapped.
@@ -224,8 +229,20 @@ void AutoplayBot::PlayMatch() {
             return;
         }
     }
+    // Looking away: the finger comes off the screen and the leader runs on along its heading.
+    if (now >= m_nextIdleCheck) {
+        m_nextIdleCheck = now + kIdleCheck;
+        const float away = 0.85f * std::pow(1.0f - m_form, 1.5f);
+        m_idleUntil = m_random.Value() < away ? now + kIdleCheck : 0.0;
+    }
+    if (now < m_idleUntil) {
+        if (m_finger == Finger::Down) {
+            LiftFinger();
+        }
+        return;
+    }
     if (now >= m_nextDecision) {
-        m_nextDecision = now + kDecisionPeriod;
+        m_nextDecision = now + m_decisionPeriod;
         Decide(*me);
         if (m_pendingTap) {
             if (m_finger == Finger::Down) {
@@ -281,11 +298,19 @@ void AutoplayBot::Decide(const Unit& me) {
         m_lastMoveTime = now;
     }
 
+    // Now and then attention lapses, more often in a poor match.
+    if (now >= m_nextLapseCheck) {
+        m_nextLapseCheck = now + kLapseCheck;
+        if (m_random.Value() > 0.25f + 0.75f * m_form) {
+            m_lapseUntil = now + kLapseSeconds;
+        }
+    }
+    const bool watching = now >= m_lapseUntil;
     bool fleeing = false;
     bool chasing = false;
     if (now < m_wanderUntil) {
         m_heading = m_wanderHeading;
-    } else if (!self.shielded && Flee(self)) {
+    } else if (watching && !self.shielded && Flee(self)) {
         fleeing = true;
     } else {
         dv::Vector3 target;
@@ -303,7 +328,19 @@ void AutoplayBot::Decide(const Unit& me) {
         const float s = std::sin(noise);
         m_heading = dv::Vector3(m_heading.x * c - m_heading.z * s, 0.0f, m_heading.x * s + m_heading.z * c);
     }
-    ChooseItems(self, fleeing, chasing);
+    if (watching) {
+        ChooseItems(self, fleeing, chasing);
+    }
+}
+
+void AutoplayBot::NewForm() {
+    m_form = m_random.Value();
+    m_decisionPeriod = kBestDecisionPeriod + (kWorstDecisionPeriod - kBestDecisionPeriod) * (1.0 - m_form);
+    m_dangerMargin = kDangerMargin * (0.35f + 0.65f * m_form);
+    m_lapseUntil = 0.0;
+    m_nextLapseCheck = dv::Time::GameTime() + kLapseCheck;
+    m_idleUntil = 0.0;
+    m_nextIdleCheck = dv::Time::GameTime() + kIdleCheck;
 }
 
 bool AutoplayBot::Flee(const Crowd& self) {
@@ -316,7 +353,7 @@ bool AutoplayBot::Flee(const Crowd& self) {
             continue;
         }
         const float gap = FlatDistance(r.position, self.position) - r.radius - self.radius;
-        if (gap < kDangerMargin) {
+        if (gap < m_dangerMargin) {
             danger = true;
             const dv::Vector3 d = Flat(self.position - r.position);
             away += d.Normalized() * (1.0f / std::max(gap + r.radius, 1.0f)) * static_cast<float>(r.size + 1);
@@ -374,7 +411,7 @@ bool AutoplayBot::ChooseTarget(const Crowd& self, dv::Vector3& target, float& be
     auto nearThreat = [&](const dv::Vector3& at) {
         for (const Crowd& r : m_rivals) {
             const bool hurts = self.size == 0 ? r.size > 0 : r.size > self.size;
-            if (hurts && FlatDistance(at, r.position) < r.radius + self.radius + kDangerMargin) {
+            if (hurts && FlatDistance(at, r.position) < r.radius + self.radius + m_dangerMargin) {
                 return true;
             }
         }
@@ -502,7 +539,7 @@ void AutoplayBot::ChooseItems(const Crowd& self, bool fleeing, bool chasing) {
             use =
                 !self.shielded && (closestThreat < kShieldMargin || (patienceGone && closestThreat < 15.0f));
         } else {
-            use = (fleeing && closestThreat < kDangerMargin * 0.7f) || chasing || patienceGone;
+            use = (fleeing && closestThreat < m_dangerMargin * 0.7f) || chasing || patienceGone;
         }
         if (!use) {
             continue;

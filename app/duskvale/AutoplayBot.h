@@ -21,6 +21,13 @@
 // It taps the shield when a bigger crowd is about to touch its own, and the speed item when it
 // flees, when it closes in on a smaller crowd or when it has held the item for a while.
 //
+// Like a person it has better and worse matches: each match draws a form between 0 and 1 that
+// sets how often it looks again (every 0.1 s at its best, 0.4 s at its worst), how early it sees
+// a bigger crowd coming, how often its attention lapses for a few seconds (it keeps gathering
+// and forgets to run) and how often it looks away from the game altogether for a while (the
+// finger comes off and the leader runs on along its heading). So it wins some matches and loses
+// some.
+//
 // The bot has its own random generator, seeded from the run's seed, so it never takes numbers
 // from the game's generator: a run repeats exactly for the same seed and fixed frame time.
 #pragma once
@@ -100,6 +107,7 @@ private:
     void MoveFinger();
     void LiftFinger();
     dv::Vector2 Anchor() const;
+    void NewForm();
 
     dv::Engine& m_engine;
     dv::ScriptedInput m_input;
@@ -128,6 +136,15 @@ private:
     double m_wanderUntil = 0.0;
     dv::Vector3 m_wanderHeading;
     double m_itemHeldSince[2] = {-1.0, -1.0}; // per slot, game time the item came; -1 empty
+
+    // This match's form (see the file comment).
+    float m_form = 1.0f;
+    double m_decisionPeriod = 0.1;
+    float m_dangerMargin = 9.0f;
+    double m_lapseUntil = 0.0; // not looking out for threats until then
+    double m_nextLapseCheck = 0.0;
+    double m_idleUntil = 0.0; // looking away from the game until then
+    double m_nextIdleCheck = 0.0;
 };
 
 } // namespace duskvale

@@ -310,15 +310,27 @@ void Batch2D::Finish() {
         const auto first = static_cast<uint32_t>(m_indices.size());
         m_indices.insert(m_indices.end(), m_pieceIndices.begin() + piece.firstIndex,
                          m_pieceIndices.begin() + piece.firstIndex + piece.indexCount);
+        const bool text = piece.mode == BatchMode::Text;
         if (!m_commands.empty()) {
             BatchCommand& last = m_commands.back();
-            if (last.texture == piece.texture && last.mode == piece.mode && last.clipped == clipped &&
-                (!clipped || last.clip == clip)) {
+            // A text-only command names its page as its texture too; a sprite joining it brings
+            // its own picture.
+            const bool textOnly =
+                last.glyphs != nullptr && last.texture == last.glyphs && last.mode == BatchMode::Text;
+            const bool fits = text ? (last.glyphs == nullptr || last.glyphs == piece.texture)
+                                   : (last.texture == piece.texture || textOnly);
+            if (fits && last.clipped == clipped && (!clipped || last.clip == clip)) {
+                if (text) {
+                    last.glyphs = piece.texture;
+                } else {
+                    last.texture = piece.texture;
+                }
                 last.indexCount += piece.indexCount;
                 continue;
             }
         }
-        m_commands.push_back({piece.texture, piece.mode, clipped, clip, first, piece.indexCount});
+        m_commands.push_back({piece.texture, piece.mode, text ? piece.texture : nullptr, clipped, clip, first,
+                              piece.indexCount});
     }
 }
 

@@ -93,9 +93,13 @@ struct Vertex2D {
     float mode = 0.0f;                       // BatchMode as a number
 };
 
+// One draw call. Sprites sample `texture` and text samples `glyphs`, so a run of draws that
+// alternates between the sprites of one atlas and the text of one glyph page (a marker's frame,
+// its label, the next marker's frame...) stays one command; `mode` is its first draw's.
 struct BatchCommand {
-    const Image* texture = nullptr;
+    const Image* texture = nullptr; // the picture of its sprites (for a command of text only, its page)
     BatchMode mode = BatchMode::Sprite;
+    const Image* glyphs = nullptr; // the glyph page of its text; nullptr when it holds none
     bool clipped = false;
     Rect2D clip;             // batch units, when clipped
     uint32_t firstIndex = 0; // into Indices()

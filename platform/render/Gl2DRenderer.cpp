@@ -34,8 +34,10 @@ void main() {
 }
 )";
 
-// Sprites: picture × tint. Text: the fill (red coverage) over the outline (green coverage),
-// composited here so that one quad draws both.
+// Sprites: picture × tint. Text: the fill (red coverage) over the outline (green coverage) of
+// the glyph page, composited here so that one quad draws both. Both pictures are bound, so one
+// draw call can hold sprites and text; both are sampled (outside any branch, where ES leaves
+// sampling undefined) and the vertex's mode picks.
 constexpr const char* kFragmentBody = R"(
 precision mediump float;
 in vec2 vUv;
@@ -43,9 +45,12 @@ in vec4 vColor;
 in vec4 vOutline;
 in float vMode;
 uniform sampler2D uTexture;
+uniform sampler2D uGlyphs;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 texel = texture(uTexture, vUv);
+    vec4 picture = texture(uTexture, vUv);
+    vec4 page = texture(uGlyphs, vUv);
+    vec4 texel = vMode < 0.5 ? picture : page;
     if (vMode < 0.5) {
         fragColor = texel * vColor;
         return;
@@ -121,6 +126,7 @@ std::unique_ptr<Gl2DRenderer> Gl2DRenderer::Create() {
     }
     renderer->m_viewLocation = gl.GetUniformLocation(renderer->m_program, "uView");
     renderer->m_textureLocation = gl.GetUniformLocation(renderer->m_program, "uTexture");
+    renderer->m_glyphsLocation = gl.GetUniformLocation(renderer->m_program, "uGlyphs");
 
     gl.GenVertexArrays(1, &renderer->m_vertexArray);
     gl.GenBuffers(1, &renderer->m_vertexBuffer);
@@ -212,7 +218,7 @@ void Gl2DRenderer::Draw(const Batch2D& batch, const Rect2D& view, int viewportWi
     gl.UseProgram(m_program);
     gl.Uniform4f(m_viewLocation, view.x, view.y, view.width, view.height);
     gl.Uniform1i(m_textureLocation, 0);
-    gl.ActiveTexture(GL_TEXTURE0);
+    gl.Uniform1i(m_glyphsLocation, 1);
 
     gl.BindVertexArray(m_vertexArray);
     gl.BindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
@@ -243,6 +249,9 @@ void Gl2DRenderer::Draw(const Batch2D& batch, const Rect2D& view, int viewportWi
             gl.Disable(GL_SCISSOR_TEST);
             scissor = false;
         }
+        gl.ActiveTexture(GL_TEXTURE1);
+        TextureFor(command.glyphs != nullptr ? *command.glyphs : *command.texture);
+        gl.ActiveTexture(GL_TEXTURE0);
         TextureFor(*command.texture);
         gl.DrawElements(
             GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,

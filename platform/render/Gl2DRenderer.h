@@ -61,6 +61,7 @@ private:
     uint32_t m_indexBuffer = 0;
     int m_viewLocation = -1;
     int m_textureLocation = -1;
+    int m_glyphsLocation = -1;
     std::unordered_map<uint64_t, Texture> m_textures;
 };
 

@@ -304,3 +304,36 @@ TEST(Batch2D, ClearKeepsNothingOfTheLastFrame) {
 }
 
 } // namespace
+
+// Markers draw a frame, then its label, then the next frame: sprites of one atlas and text of
+// one page, alternating in depth. They stay one draw call; a sprite of another picture starts
+// the next.
+TEST(Batch2D, SpritesAndTextOfOnePageShareACommand) {
+    const dv::SpriteAtlas atlas = TestAtlas();
+    dv::Font& font = dvtest::ShippedFont();
+    dv::TextLayout layout;
+    layout.Build(font, "12", {.pixelSize = 30});
+    Batch2D batch;
+    for (int i = 0; i < 3; ++i) {
+        const float depth = -10.0f * static_cast<float>(i);
+        batch.DrawSprite(atlas, *atlas.Find("Box"), {.transform = {}, .depth = depth});
+        batch.DrawText(font, layout, {.transform = {}, .color = dv::Color::white, .depth = depth - 1.0f});
+    }
+    const dv::Image picture(2, 2, dv::PixelFormat::RGBA8);
+    batch.DrawImage(picture, {}, {0, 0, 10, 10}, dv::Color::white, -100.0f);
+    batch.DrawText(font, layout, {.transform = {}, .color = dv::Color::white, .depth = -101.0f});
+    batch.Finish();
+    ASSERT_EQ(batch.Commands().size(), 2u);
+    EXPECT_EQ(batch.Commands()[0].texture, &atlas.GetImage());
+    EXPECT_EQ(batch.Commands()[0].glyphs, font.Pages()[0].get());
+    EXPECT_EQ(batch.Commands()[0].indexCount, 3u * 6u + 3u * 2u * 6u);
+    EXPECT_EQ(batch.Commands()[1].texture, &picture);
+    EXPECT_EQ(batch.Commands()[1].glyphs, font.Pages()[0].get());
+    // Every index of the frame is in exactly one command.
+    uint32_t next = 0;
+    for (const dv::BatchCommand& c : batch.Commands()) {
+        EXPECT_EQ(c.firstIndex, next);
+        next += c.indexCount;
+    }
+    EXPECT_EQ(next, batch.Indices().size());
+}

@@ -69,6 +69,10 @@ std::unique_ptr<PortraitStudio> PortraitStudio::Open(std::string* why) {
     }
     dv::WorldLighting& light = studio->m_renderer->Lighting();
     light.sunDirection = kSunDirection;
+    // The studio's own light, kept apart from the city's: the committed icons were drawn in it.
+    light.sunColor = dv::Color(0.86f, 0.74f, 0.60f);
+    light.skyColor = dv::Color(0.42f, 0.47f, 0.60f);
+    light.groundColor = dv::Color(0.20f, 0.18f, 0.16f);
     // Fog mixes towards the camera's background, which changes between the two pictures; at
     // this distance it would only dim the alpha a little, so it is pushed out of reach.
     light.fogDistance = 1.0e6f;
