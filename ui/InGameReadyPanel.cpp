@@ -385,7 +385,8 @@ dv::Routine InGameReadyPanel::CameraUpdate() {
         if (rig != nullptr) {
             rig->height += SkinShow ? -step : step;
         }
-        co_await dv::NextFrame();
+        const dv::NextFrame nextFrame; // named: GCC 12 destroys co_await temporaries twice
+        co_await nextFrame;
     }
 }
 
@@ -406,8 +407,9 @@ dv::Routine InGameReadyPanel::ShowCostumeUnlockPanel() {
         }
     };
     UIMgr::Open("CostumeUnlockPanel", {std::move(ids), std::move(done)});
+    const dv::NextFrame nextFrame; // named: GCC 12 destroys co_await temporaries twice
     while (m_unlockShowing) {
-        co_await dv::NextFrame();
+        co_await nextFrame;
     }
-    co_await dv::NextFrame();
+    co_await nextFrame;
 }

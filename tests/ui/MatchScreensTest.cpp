@@ -2,6 +2,7 @@
 // uses: the ready screen's figures and costume drawer (locked previews, stored choices, a stored
 // costume the table lacks), the rank-up announcement, the HUD's time, countdown, kills, item line
 // and item buttons, the result ranking with its awards, and the failure panel.
+#include "match/CameraManager.h"
 #include "match/ItemBoxMgr.h"
 #include "match/ModelColliderObj.h"
 #include "platform/core/GameObject.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/UIBoxCollider.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
+#include "platform/world/CameraRig.h"
 #include "tests/ui/MatchScreensKit.h"
 #include "ui/CostumeObject.h"
 #include "ui/CostumeUnlockPanel.h"
@@ -226,6 +228,39 @@ TEST_F(MatchScreensTest, AStoredCostumeTheTableLacksFallsBackToCostumeZeroWithOn
     world.log().Clear();
     EXPECT_EQ(InGameReadyPanel::SelectedCostume()->id, 22u);
     EXPECT_EQ(world.log().CountLevel(dv::LogLevel::Warning), 0);
+}
+
+TEST_F(MatchScreensTest, TheReadyScreenPlacesTheCameraAndTheDrawerMovesIt) {
+    // The scene's camera manager: CameraManager > TransformProxy (the rig) > a camera.
+    dv::GameObject* root = dv::GameObject::CreateDormant("CameraManager");
+    root->AddComponent<CameraManager>();
+    dv::GameObject* proxy = dv::GameObject::CreateDormant("TransformProxy");
+    proxy->transform().SetParent(&root->transform());
+    auto* rig = proxy->AddComponent<dv::CameraRig>();
+    rig->smoothing = true;
+    dv::GameObject* lens = dv::GameObject::CreateDormant("Rig Camera");
+    lens->transform().SetParent(&proxy->transform());
+    lens->AddComponent<dv::Camera>();
+    root->Awaken();
+    AddLeader(0, Vector3::zero, 0);
+
+    auto* ready = OpenScreen<InGameReadyPanel>("InGameReadyPanel");
+    ASSERT_NE(ready, nullptr);
+    EXPECT_FLOAT_EQ(rig->distance, 9.0f);
+    EXPECT_FLOAT_EQ(rig->height, 1.7f);
+    EXPECT_FLOAT_EQ(rig->tilt, 21.0f);
+    EXPECT_FALSE(rig->smoothing);
+
+    // Raising the drawer lowers the camera by 80 units a second until 4.3 have passed, then
+    // rests it at -2.4; lowering the drawer brings it to 1.9.
+    dv::GameObject* show = UIBasePanel::Find(&ready->gameObject(), "SkinGroup/ShowButton");
+    Tap(show);
+    EXPECT_LT(rig->height, 1.7f);
+    world.StepSeconds(0.1);
+    EXPECT_FLOAT_EQ(rig->height, -2.4f);
+    Tap(show);
+    world.StepSeconds(0.1);
+    EXPECT_FLOAT_EQ(rig->height, 1.9f);
 }
 
 TEST_F(MatchScreensTest, TheOptionButtonOpensTheOptions) {
