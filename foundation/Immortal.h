@@ -46,6 +46,10 @@ public:
     // The registered manager, found in the scene or made when none exists. Null while the
     // application quits and no manager exists yet.
     static T* instance();
+    // The registered manager, or null when none is registered (none was asked for or placed
+    // yet, or it has been destroyed). Never searches the scene and never makes one: for code that
+    // only talks to a manager that is already there, such as shut-down paths.
+    static T* existing() { return dv_detail::ImmortalState<T>::Get().instance.Get(); }
 
     // Registration. The first manager of the class registers itself and its object survives scene
     // loads; a later one destroys its own object at once.

@@ -59,10 +59,6 @@ dv::Routine DeactivateNextFrame(std::string uiPath) {
 
 // ---- class-wide operations --------------------------------------------------------------------
 
-UIMgr* UIMgr::Existing() {
-    return dv_detail::ImmortalState<UIMgr>::Get().instance.Get();
-}
-
 dv::GameObject* UIMgr::Open(const std::string& uiPath, UIParams args) {
     UIMgr* mgr = instance();
     if (mgr != nullptr) {
@@ -88,7 +84,7 @@ dv::GameObject* UIMgr::Open(const std::string& uiPath, UIParams args) {
 }
 
 dv::GameObject* UIMgr::GetUI(std::string_view uiPath) {
-    UIMgr* mgr = Existing();
+    UIMgr* mgr = existing();
     if (mgr == nullptr) {
         return nullptr;
     }
@@ -109,7 +105,7 @@ bool UIMgr::Close(dv::GameObject* panelObject) {
 }
 
 bool UIMgr::Close(std::string_view uiPath) {
-    UIMgr* mgr = Existing();
+    UIMgr* mgr = existing();
     UIBasePanel* panel = mgr != nullptr ? mgr->FindInShowing(uiPath) : nullptr;
     if (panel == nullptr) {
         return false;
@@ -143,7 +139,7 @@ UIBasePanel* UIMgr::EndPanel() {
 }
 
 void UIMgr::UIShutDown() {
-    UIMgr* mgr = Existing();
+    UIMgr* mgr = existing();
     if (mgr == nullptr) {
         return;
     }
@@ -155,7 +151,7 @@ void UIMgr::UIShutDown() {
 }
 
 void UIMgr::UIShutDownExceptHUD(bool openIngameHud) {
-    UIMgr* mgr = Existing();
+    UIMgr* mgr = existing();
     if (mgr == nullptr) {
         return;
     }
@@ -172,7 +168,7 @@ void UIMgr::UIShutDownExceptHUD(bool openIngameHud) {
 }
 
 void UIMgr::ClearAll(UIType deleteType) {
-    if (UIMgr* mgr = Existing()) {
+    if (UIMgr* mgr = existing()) {
         mgr->Clear(deleteType);
     }
 }
