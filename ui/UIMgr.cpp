@@ -1,3 +1,15 @@
+// The panel manager (UIMgr.h).
+//
+// Index
+//   helpers                             list helpers, hide-to-back, deactivate next frame
+//   class-wide operations               Open, GetUI, Close, shut-downs, FindElement, dates
+//   start-up                            Init, the containers
+//   accessors                           UI root and camera, the end panel
+//   registration and the show list      AddUI, RemoveUI, waiting panels, ShowingPanels, Clear
+//   lookups                             FindInShowing, GetFirstUI, FocusedUI, RefreshUI
+//   order, hide records                 show / hide / close notices, depths
+//   back navigation                     SetPrev, Prev
+//   toast and indicator
 #include "ui/UIMgr.h"
 
 #include "foundation/ResourceMgr.h"
@@ -73,6 +85,7 @@ dv::GameObject* UIMgr::Open(const std::string& uiPath, UIParams args) {
     }
     UIBasePanel* panel = copy->GetComponent<UIBasePanel>();
     if (panel == nullptr) {
+        // The game's own wording; it stays as written.
         dv::Log::Error("UIBasePanel이 존재하지 않는 UI객체입니다.", copy);
         // Nobody holds the copy and it would stay on screen unmanaged, so it goes.
         dv::Destroy(copy);
@@ -366,6 +379,7 @@ void UIMgr::AddUI(UIBasePanel* panel, UIType /*uiType*/, ShowOption /*showOpt*/)
 
     if (panel->ShowOption == ShowOption::Next) {
         if (Contains(list->second, panel)) {
+            // The game's own wording; it stays as written.
             dv::Log::Warning("이미 존재하는데 다시 추가하려고 시도함! : " + panel->ToString(), panel);
             return;
         }
@@ -652,6 +666,7 @@ int UIMgr::FindNavigationCandidate(size_t start) const {
 
 void UIMgr::SetPrev() {
     if (ShowingPanels.size() < 2) {
+        // The game's own wording; it stays as written.
         dv::Log::Warning("이전 UI로 가기위해 숨겨진 UI가 없습니다.", this);
         return;
     }
@@ -674,6 +689,7 @@ void UIMgr::SetPrev() {
 
 void UIMgr::Prev(int depth) {
     if (ShowingPanels.size() < 2) {
+        // The game's own wording; it stays as written.
         dv::Log::Warning("이전 UI로 가기위해 숨겨진 UI가 없습니다.", this);
         return;
     }
