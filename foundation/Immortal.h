@@ -16,6 +16,14 @@
 //
 // (The memory of a destroyed component is kept until the end of the frame, so asking IsAlive()
 // right after is safe.)
+//
+// A manager placed in a scene can be asked for before its own creation hook has run (by another
+// component of its object, or by an earlier root of the scene: a loading scene's roots are all
+// active before the first hook runs). `instance()` then registers it at once, so it survives
+// scene loads like any other, and calls its `Init`; its creation hook calls `Init` again later.
+// A subclass's set-up after the base call therefore runs twice for such a manager.
+//
+// `existing()` gives the registered manager without looking for or making one.
 #pragma once
 
 #include "platform/core/Application.h"
@@ -46,6 +54,10 @@ public:
     // The registered manager, found in the scene or made when none exists. Null while the
     // application quits and no manager exists yet.
     static T* instance();
+    // The registered manager, or null when none is registered (none was asked for or placed
+    // yet, or it has been destroyed). Never searches the scene and never makes one: for code that
+    // only talks to a manager that is already there, such as shut-down paths.
+    static T* existing() { return dv_detail::ImmortalState<T>::Get().instance.Get(); }
 
     // Registration. The first manager of the class registers itself and its object survives scene
     // loads; a later one destroys its own object at once.

@@ -1,3 +1,15 @@
+// The panel manager (UIMgr.h).
+//
+// Index
+//   helpers                             list helpers, hide-to-back, deactivate next frame
+//   class-wide operations               Open, GetUI, Close, shut-downs, FindElement, dates
+//   start-up                            Init, the containers
+//   accessors                           UI root and camera, the end panel
+//   registration and the show list      AddUI, RemoveUI, waiting panels, ShowingPanels, Clear
+//   lookups                             FindInShowing, GetFirstUI, FocusedUI, RefreshUI
+//   order, hide records                 show / hide / close notices, depths
+//   back navigation                     SetPrev, Prev
+//   toast and indicator
 #include "ui/UIMgr.h"
 
 #include "foundation/ResourceMgr.h"
@@ -59,10 +71,6 @@ dv::Routine DeactivateNextFrame(std::string uiPath) {
 
 // ---- class-wide operations --------------------------------------------------------------------
 
-UIMgr* UIMgr::Existing() {
-    return dv_detail::ImmortalState<UIMgr>::Get().instance.Get();
-}
-
 dv::GameObject* UIMgr::Open(const std::string& uiPath, UIParams args) {
     UIMgr* mgr = instance();
     if (mgr != nullptr) {
@@ -77,6 +85,7 @@ dv::GameObject* UIMgr::Open(const std::string& uiPath, UIParams args) {
     }
     UIBasePanel* panel = copy->GetComponent<UIBasePanel>();
     if (panel == nullptr) {
+        // The game's own wording; it stays as written.
         dv::Log::Error("UIBasePanel이 존재하지 않는 UI객체입니다.", copy);
         // Nobody holds the copy and it would stay on screen unmanaged, so it goes.
         dv::Destroy(copy);
@@ -88,7 +97,7 @@ dv::GameObject* UIMgr::Open(const std::string& uiPath, UIParams args) {
 }
 
 dv::GameObject* UIMgr::GetUI(std::string_view uiPath) {
-    UIMgr* mgr = Existing();
+    UIMgr* mgr = existing();
     if (mgr == nullptr) {
         return nullptr;
     }
@@ -109,7 +118,7 @@ bool UIMgr::Close(dv::GameObject* panelObject) {
 }
 
 bool UIMgr::Close(std::string_view uiPath) {
-    UIMgr* mgr = Existing();
+    UIMgr* mgr = existing();
     UIBasePanel* panel = mgr != nullptr ? mgr->FindInShowing(uiPath) : nullptr;
     if (panel == nullptr) {
         return false;
@@ -143,7 +152,7 @@ UIBasePanel* UIMgr::EndPanel() {
 }
 
 void UIMgr::UIShutDown() {
-    UIMgr* mgr = Existing();
+    UIMgr* mgr = existing();
     if (mgr == nullptr) {
         return;
     }
@@ -155,7 +164,7 @@ void UIMgr::UIShutDown() {
 }
 
 void UIMgr::UIShutDownExceptHUD(bool openIngameHud) {
-    UIMgr* mgr = Existing();
+    UIMgr* mgr = existing();
     if (mgr == nullptr) {
         return;
     }
@@ -172,7 +181,7 @@ void UIMgr::UIShutDownExceptHUD(bool openIngameHud) {
 }
 
 void UIMgr::ClearAll(UIType deleteType) {
-    if (UIMgr* mgr = Existing()) {
+    if (UIMgr* mgr = existing()) {
         mgr->Clear(deleteType);
     }
 }
@@ -379,6 +388,7 @@ void UIMgr::AddUI(UIBasePanel* panel, UIType /*uiType*/, ShowOption /*showOpt*/)
 
     if (panel->ShowOption == ShowOption::Next) {
         if (Contains(list->second, panel)) {
+            // The game's own wording; it stays as written.
             dv::Log::Warning("이미 존재하는데 다시 추가하려고 시도함! : " + panel->ToString(), panel);
             return;
         }
@@ -665,6 +675,7 @@ int UIMgr::FindNavigationCandidate(size_t start) const {
 
 void UIMgr::SetPrev() {
     if (ShowingPanels.size() < 2) {
+        // The game's own wording; it stays as written.
         dv::Log::Warning("이전 UI로 가기위해 숨겨진 UI가 없습니다.", this);
         return;
     }
@@ -687,6 +698,7 @@ void UIMgr::SetPrev() {
 
 void UIMgr::Prev(int depth) {
     if (ShowingPanels.size() < 2) {
+        // The game's own wording; it stays as written.
         dv::Log::Warning("이전 UI로 가기위해 숨겨진 UI가 없습니다.", this);
         return;
     }

@@ -169,8 +169,6 @@ public:
     dv::Ref<dv::GameObject> _IndicatorPanel;
 
 private:
-    // The registered manager, without making one.
-    static UIMgr* Existing();
     // Shut-down's first half: popups on screen close, the rest hide (Ignore panels stay).
     void HideOrCloseShowing();
     // The end panel ("InGameHudPanel") when it is on screen.

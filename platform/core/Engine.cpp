@@ -1,5 +1,13 @@
 // The frame loop. Its order is written down at Engine::Frame in Engine.h and kept here; tests
 // in tests/core/FrameLoopTest.cpp pin it.
+//
+// Index
+//   the engine           generation, construction, the current engine
+//   the frame            Frame, stages, the first-frame queue, per-frame and after-frame calls
+//   component life       registration for the frame's calls, activation and deactivation
+//   destruction          Destroy (end of frame), DestroyImmediate, the queue, compaction
+//   queries              Find, object and component counts, scene changes, scene-loaded notices
+//   application notices  pause, quit and the quit handlers
 #include "platform/core/Engine.h"
 
 #include "platform/core/Application.h"
@@ -488,6 +496,8 @@ void Engine::BroadcastSceneLoaded(const std::string& sceneName) {
         }
     }
 }
+
+// ---- application notices -----------------------------------------------------------------------
 
 void Engine::NotifyPause(bool paused) {
     if (paused == Application::IsPaused()) {

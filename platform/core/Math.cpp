@@ -8,6 +8,14 @@
 //   R20 = 2(xz - wy)       R21 = 2(yz + wx)       R22 = 1 - 2(xx + yy)
 // and with Euler order z, x, y (R = Ry Rx Rz) the pitch, yaw and roll appear as
 //   sin(pitch) = -R12,  yaw = atan2(R02, R22),  roll = atan2(R10, R11).
+//
+// Index
+//   helpers      rotation from a basis, a perpendicular, angle wrapping
+//   Vector3      spherical interpolation
+//   Quaternion   Euler angles both ways, angle-axis, look and from-to rotations, inverse,
+//                normalise, angle, lerp and slerp, rotate towards
+//   Matrix4x4    product, points, transpose, determinant and inverse, translate / rotate /
+//                scale / TRS, the camera matrices (perspective, ortho, look-at)
 
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"

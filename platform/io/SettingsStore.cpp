@@ -1,3 +1,12 @@
+// The stored settings in one SQLite file (SettingsStore.h).
+//
+// Index
+//   helpers                     statements, quoting, text columns
+//   opening                     open results, the quick check, the schema check
+//   reading rows                a stored row back into a value of its kind
+//   setting a damaged file aside
+//   values                      kinds and comparison of values
+//   SettingsStore               open, read, write, delete, flush in one transaction
 #include "platform/io/SettingsStore.h"
 
 #include "platform/core/Log.h"
@@ -444,6 +453,8 @@ const char* SettingKindName(SettingKind kind) {
     }
     return "?";
 }
+
+// ---- SettingsStore ------------------------------------------------------------------------------
 
 SettingsStore::SettingsStore(sqlite3* db, fs::path path) : m_db(db), m_path(std::move(path)) {}
 

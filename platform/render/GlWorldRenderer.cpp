@@ -1,3 +1,14 @@
+// The world pass (the frame's order is written down in GlWorldRenderer.h).
+//
+// Index
+//   programs              the world shaders built with their uniforms
+//   set-up                Create, Init, the destructor
+//   meshes and textures   uploads, built-in and model meshes by name, textures by path
+//   collection            renderers into draw items: model matrix, colours, pose rows
+//   drawing               instance uploads, batched items, sprites (particles, discs), uniforms
+//   shadows               EnsureShadowMap, then RenderShadows' passes: FitShadowToView,
+//                         CollectShadowCasters, DrawShadowCasters
+//   cameras and the frame RenderCamera (cull, sort, opaque, discs, blended, particles), Render
 #include "platform/render/GlWorldRenderer.h"
 
 #include "platform/core/Application.h"
@@ -543,6 +554,8 @@ void GlWorldRenderer::SetFrameUniforms(Program& p, const Matrix4x4& viewProj, co
     glUniform4f(p.fog, fog.r, fog.g, fog.b, std::max(1.0f, m_lighting.fogDistance));
 }
 
+// ---- shadows ----
+
 bool GlWorldRenderer::EnsureShadowMap(int size) {
     if (m_shadowSize == size) {
         return m_shadowMapUsable;
@@ -579,7 +592,13 @@ bool GlWorldRenderer::RenderShadows(const RenderQuality& quality, const Camera& 
     if (!EnsureShadowMap(quality.shadowMapSize)) {
         return false;
     }
+    FitShadowToView(camera);
+    CollectShadowCasters();
+    DrawShadowCasters();
+    return true;
+}
 
+void GlWorldRenderer::FitShadowToView(const Camera& camera) {
     // A sphere around the slice of the camera's view that gets shadows, seen by the sun.
     const float nearPlane = camera.nearClipPlane;
     const float farPlane = std::min(camera.farClipPlane, kShadowDistance);
@@ -613,7 +632,9 @@ bool GlWorldRenderer::RenderShadows(const RenderQuality& quality, const Camera& 
     proj(0, 3) += std::round(origin.x * half) / half - origin.x;
     proj(1, 3) += std::round(origin.y * half) / half - origin.y;
     m_lightViewProj = proj * view;
+}
 
+void GlWorldRenderer::CollectShadowCasters() {
     const Frustum frustum = Frustum::FromMatrix(m_lightViewProj);
     m_opaque.clear();
     for (uint32_t i = 0; i < m_items.size(); ++i) {
@@ -626,7 +647,9 @@ bool GlWorldRenderer::RenderShadows(const RenderQuality& quality, const Camera& 
         const DrawItem& y = m_items[b];
         return x.mesh < y.mesh;
     });
+}
 
+void GlWorldRenderer::DrawShadowCasters() {
     glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
     glViewport(0, 0, m_shadowSize, m_shadowSize);
     glDepthMask(GL_TRUE);
@@ -648,8 +671,9 @@ bool GlWorldRenderer::RenderShadows(const RenderQuality& quality, const Camera& 
     glDisable(GL_POLYGON_OFFSET_FILL);
     m_stats.shadowDrawCalls += calls;
     m_stats.drawCalls += calls;
-    return true;
 }
+
+// ---- cameras and the frame ----
 
 void GlWorldRenderer::RenderCamera(const Camera& camera, int width, int height, bool shadows) {
     glViewport(0, 0, width, height);

@@ -177,8 +177,15 @@ private:
 
     // Makes (or remakes, when the size changes) the shadow map; false when the device refuses it.
     bool EnsureShadowMap(int size);
-    // False when there is no usable shadow map: the cameras then draw the soft discs.
+    // False when there is no usable shadow map: the cameras then draw the soft discs. Its passes:
     bool RenderShadows(const RenderQuality& quality, const Camera& camera);
+    // m_lightViewProj: the sun's view of a sphere around the shadowed slice of the camera's view,
+    // moved in whole texels.
+    void FitShadowToView(const Camera& camera);
+    // m_opaque: the shadow casters inside the sun's view, by mesh.
+    void CollectShadowCasters();
+    // Depth of those casters into the shadow map.
+    void DrawShadowCasters();
     void RenderCamera(const Camera& camera, int width, int height, bool shadows);
     // Draws the items `order` lists (indices into m_items), merging runs of one batch key.
     void DrawItems(const std::vector<uint32_t>& order, bool depthOnly, int& drawCounter);

@@ -1,3 +1,12 @@
+// The UI camera: touches to widgets, and the camera's own view of its UI tree.
+//
+// Index
+//   touch helpers   the program's touch state, notices to an object's listeners, which of two
+//                   widgets is in front (depth, panel, tree order), clipping, screen bounds
+//   fingers         each finger's press, drag and release, scroll views, ProcessTouches
+//   static state    last touch, pressing, hovered and pressed objects, the cameras, raycasts
+//   per camera      its tree root and world camera, view size and rect, conversions between
+//                   screen pixels and camera units, its own raycast, the component hooks
 #include "platform/ui/UICamera.h"
 
 #include "platform/core/Engine.h"

@@ -18,6 +18,9 @@
 // Units are metres and seconds. Everything is in the model's own space: the space of the file's
 // scene roots, which the object carrying the renderer then places in the world.
 //
+// Importing the files is ModelImport.cpp; ModelAsset.cpp is what the frame uses (lookups, poses,
+// joint matrices), and needs nothing of the file format.
+//
 // Loading refuses, with one error line naming the file, anything it cannot read safely: bad
 // JSON, accessors that run past their buffers, indices past the vertex count, joint indices past
 // the skin, non-finite numbers, or counts beyond the limits below. A refused file gives nullptr.

@@ -1,3 +1,7 @@
+// The velocity sampler (NavAvoidance.h). Sample runs three passes: PrepareCircles (what no
+// candidate changes, once per circle), BuildPattern (the candidate directions) and
+// RefineAroundBest (the adaptive search, which scores four candidates at a time in
+// ScoreCandidates).
 #include "platform/world/NavAvoidance.h"
 
 #include "platform/core/Mathf.h"
@@ -77,13 +81,22 @@ F4 Sqrt(F4 v) {
 #endif
 }
 
-} // namespace
+// What scoring a candidate reads: the circles prepared once per agent, and the agent's own terms.
+struct Scoring {
+    Prepared circles[NavAvoidanceSampler::kMaxCircles];
+    int count = 0;
+    const NavAvoidanceParams* params = nullptr;
+    float wantedX = 0.0f, wantedZ = 0.0f;
+    float curX = 0.0f, curZ = 0.0f;
+    float invHorizon = 0.0f;
+    float invMaxSpeed = 0.0f;
+};
 
-void NavAvoidanceSampler::Sample(const float* position, float radius, float maxSpeed, const float* current,
-                                 const float* wanted, const NavAvoidanceCircle* circles, int circleCount,
-                                 const NavAvoidanceParams& params, float* picked) {
-    const int count = std::clamp(circleCount, 0, kMaxCircles);
-    Prepared prepared[kMaxCircles];
+// Works out, for each circle, everything that does not depend on the candidate velocity.
+// Returns how many circles were taken (at most kMaxCircles).
+int PrepareCircles(const float* position, float radius, const float* wanted,
+                   const NavAvoidanceCircle* circles, int circleCount, Prepared* prepared) {
+    const int count = std::clamp(circleCount, 0, NavAvoidanceSampler::kMaxCircles);
     for (int i = 0; i < count; ++i) {
         const NavAvoidanceCircle& circle = circles[i];
         Prepared& p = prepared[i];
@@ -111,62 +124,65 @@ void NavAvoidanceSampler::Sample(const float* position, float radius, float maxS
         p.velX = circle.velX;
         p.velZ = circle.velZ;
     }
+    return count;
+}
 
-    const float invHorizon = 1.0f / params.horizTime;
-    const float invMaxSpeed = maxSpeed > 0 ? 1.0f / maxSpeed : FLT_MAX;
-    const float curX = current[0];
-    const float curZ = current[1];
-
-    // Penalties of `n` candidates (a multiple of kLanes), each worked out in full. Detour stops
-    // scoring a candidate once it cannot beat the best so far; such a candidate scores higher than
-    // that best here, so the first lowest one, which is picked, is the same. Branch-free lanes
-    // let the compiler score several candidates at once.
-    auto score = [&](const float* vx, const float* vz, float* penalty, int n) {
-        for (int base = 0; base < n; base += kLanes) {
-            const F4 x = Load(vx + base);
-            const F4 z = Load(vz + base);
-            const F4 ax = x * 2 - curX;
-            const F4 az = z * 2 - curZ;
-            F4 tmin = Splat(params.horizTime);
-            F4 side = Splat(0.0f);
-            for (int i = 0; i < count; ++i) {
-                const Prepared& p = prepared[i];
-                // Each side is taken to do half the dodging.
-                const F4 rx = ax - p.velX;
-                const F4 rz = az - p.velZ;
-                const F4 along = (rx * p.dpx + rz * p.dpz) * 0.5f + 0.5f;
-                const F4 across = (rx * p.npx + rz * p.npz) * 2;
-                const F4 nearer = along < across ? along : across;
-                side += nearer < 0.0f ? Splat(0.0f) : (nearer > 1.0f ? Splat(1.0f) : nearer);
-                const F4 a = rx * rx + rz * rz;
-                const F4 b = rx * p.sx + rz * p.sz;
-                const F4 d = b * b - a * p.c;
-                const I4 hits = (a >= 0.0001f) & (d >= 0.0f); // moving, and on a course to meet
-                const F4 inv = 1.0f / (hits ? a : Splat(1.0f));
-                const F4 rd = Sqrt(hits ? d : Splat(0.0f));
-                const F4 hitMin = (b - rd) * inv;
-                const F4 hitMax = (b + rd) * inv;
-                // Already overlapping: the deeper, the worse.
-                const F4 t = ((hitMin < 0.0f) & (hitMax > 0.0f)) ? -hitMin * 0.5f : hitMin;
-                tmin = (hits & (t >= 0.0f) & (t < tmin)) ? t : tmin;
-            }
-            const F4 ddx = wanted[0] - x;
-            const F4 ddz = wanted[1] - z;
-            const F4 dcx = curX - x;
-            const F4 dcz = curZ - z;
-            const F4 vpen = params.weightDesVel * (Sqrt(ddx * ddx + ddz * ddz) * invMaxSpeed);
-            const F4 vcpen = params.weightCurVel * (Sqrt(dcx * dcx + dcz * dcz) * invMaxSpeed);
-            const F4 spen = params.weightSide * (count > 0 ? side / static_cast<float>(count) : side);
-            const F4 tpen = params.weightToi * (1.0f / (0.1f + tmin * invHorizon));
-            Store(penalty + base, vpen + vcpen + spen + tpen);
+// Penalties of `n` candidates (a multiple of kLanes), each worked out in full. Detour stops
+// scoring a candidate once it cannot beat the best so far; such a candidate scores higher than
+// that best here, so the first lowest one, which is picked, is the same. Branch-free lanes let
+// the compiler score several candidates at once.
+void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float* penalty, int n) {
+    const NavAvoidanceParams& params = *s.params;
+    const float curX = s.curX;
+    const float curZ = s.curZ;
+    for (int base = 0; base < n; base += kLanes) {
+        const F4 x = Load(vx + base);
+        const F4 z = Load(vz + base);
+        const F4 ax = x * 2 - curX;
+        const F4 az = z * 2 - curZ;
+        F4 tmin = Splat(params.horizTime);
+        F4 side = Splat(0.0f);
+        for (int i = 0; i < s.count; ++i) {
+            const Prepared& p = s.circles[i];
+            // Each side is taken to do half the dodging.
+            const F4 rx = ax - p.velX;
+            const F4 rz = az - p.velZ;
+            const F4 along = (rx * p.dpx + rz * p.dpz) * 0.5f + 0.5f;
+            const F4 across = (rx * p.npx + rz * p.npz) * 2;
+            const F4 nearer = along < across ? along : across;
+            side += nearer < 0.0f ? Splat(0.0f) : (nearer > 1.0f ? Splat(1.0f) : nearer);
+            const F4 a = rx * rx + rz * rz;
+            const F4 b = rx * p.sx + rz * p.sz;
+            const F4 d = b * b - a * p.c;
+            const I4 hits = (a >= 0.0001f) & (d >= 0.0f); // moving, and on a course to meet
+            const F4 inv = 1.0f / (hits ? a : Splat(1.0f));
+            const F4 rd = Sqrt(hits ? d : Splat(0.0f));
+            const F4 hitMin = (b - rd) * inv;
+            const F4 hitMax = (b + rd) * inv;
+            // Already overlapping: the deeper, the worse.
+            const F4 t = ((hitMin < 0.0f) & (hitMax > 0.0f)) ? -hitMin * 0.5f : hitMin;
+            tmin = (hits & (t >= 0.0f) & (t < tmin)) ? t : tmin;
         }
-    };
+        const F4 ddx = s.wantedX - x;
+        const F4 ddz = s.wantedZ - z;
+        const F4 dcx = curX - x;
+        const F4 dcz = curZ - z;
+        const F4 vpen = params.weightDesVel * (Sqrt(ddx * ddx + ddz * ddz) * s.invMaxSpeed);
+        const F4 vcpen = params.weightCurVel * (Sqrt(dcx * dcx + dcz * dcz) * s.invMaxSpeed);
+        const F4 spen = params.weightSide * (s.count > 0 ? side / static_cast<float>(s.count) : side);
+        const F4 tpen = params.weightToi * (1.0f / (0.1f + tmin * s.invHorizon));
+        Store(penalty + base, vpen + vcpen + spen + tpen);
+    }
+}
 
-    // The pattern: the origin, then rings of directions fanning out from the wanted one.
+constexpr int kMaxPatternPoints = kMaxDivs * kMaxRings + 1;
+
+// The sampling pattern: the origin, then rings of directions fanning out from the wanted one, as
+// (x, z) pairs of unit scale. Returns the number of points.
+int BuildPattern(const float* wanted, const NavAvoidanceParams& params, float* pattern) {
     const int divs = std::clamp(params.adaptiveDivs, 1, kMaxDivs);
     const int rings = std::clamp(params.adaptiveRings, 1, kMaxRings);
     const Turn& turn = TurnFor(divs);
-    float pattern[(kMaxDivs * kMaxRings + 1) * 2];
     int points = 0;
     float dirX = wanted[0];
     float dirZ = wanted[1];
@@ -207,12 +223,19 @@ void NavAvoidanceSampler::Sample(const float* position, float radius, float maxS
             ++points;
         }
     }
+    return points;
+}
 
+// The adaptive search: the pattern is laid around the best velocity so far, `adaptiveDepth`
+// times, each time with half the spread; the lowest penalty wins each round (the first of equals).
+void RefineAroundBest(const Scoring& scoring, const float* pattern, int points, float maxSpeed,
+                      float* picked) {
+    const NavAvoidanceParams& params = *scoring.params;
     float spread = maxSpeed * (1.0f - params.velBias);
-    float resX = wanted[0] * params.velBias;
-    float resZ = wanted[1] * params.velBias;
+    float resX = scoring.wantedX * params.velBias;
+    float resZ = scoring.wantedZ * params.velBias;
     const float limit = (maxSpeed + 0.001f) * (maxSpeed + 0.001f);
-    constexpr int kMaxPoints = kMaxDivs * kMaxRings + 1 + kLanes;
+    constexpr int kMaxPoints = kMaxPatternPoints + kLanes;
     float candX[kMaxPoints];
     float candZ[kMaxPoints];
     float penalty[kMaxPoints];
@@ -232,7 +255,7 @@ void NavAvoidanceSampler::Sample(const float* position, float radius, float maxS
             candX[n] = candZ[n] = 0.0f;
             ++n;
         }
-        score(candX, candZ, penalty, n);
+        ScoreCandidates(scoring, candX, candZ, penalty, n);
         float best = FLT_MAX;
         float bestX = 0.0f;
         float bestZ = 0.0f;
@@ -249,6 +272,26 @@ void NavAvoidanceSampler::Sample(const float* position, float radius, float maxS
     }
     picked[0] = resX;
     picked[1] = resZ;
+}
+
+} // namespace
+
+void NavAvoidanceSampler::Sample(const float* position, float radius, float maxSpeed, const float* current,
+                                 const float* wanted, const NavAvoidanceCircle* circles, int circleCount,
+                                 const NavAvoidanceParams& params, float* picked) {
+    Scoring scoring;
+    scoring.count = PrepareCircles(position, radius, wanted, circles, circleCount, scoring.circles);
+    scoring.params = &params;
+    scoring.wantedX = wanted[0];
+    scoring.wantedZ = wanted[1];
+    scoring.curX = current[0];
+    scoring.curZ = current[1];
+    scoring.invHorizon = 1.0f / params.horizTime;
+    scoring.invMaxSpeed = maxSpeed > 0 ? 1.0f / maxSpeed : FLT_MAX;
+
+    float pattern[kMaxPatternPoints * 2];
+    const int points = BuildPattern(wanted, params, pattern);
+    RefineAroundBest(scoring, pattern, points, maxSpeed, picked);
 }
 
 } // namespace dv

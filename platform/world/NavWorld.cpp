@@ -1,4 +1,13 @@
 // The agent simulation. The order of a step is written down in NavWorld.h.
+//
+// Index
+//   settings            limits of the neighbour search, the avoidance settings per quality
+//   per-step records    what avoidance reads of each agent, level polygons, the moves, World
+//   along the surface   SurfaceStep, Arrive, SlideTo
+//   avoidance           Avoid: one agent's choice of velocity
+//   worker queries      PrepareQueries: a Detour query object per pool thread
+//   agents              Install, Add, Remove, Place
+//   the step            NavWorld::Passes (one function per pass) and NavWorld::Step
 #include "platform/world/NavWorld.h"
 
 #include "platform/world/NavAvoidance.h"
@@ -475,6 +484,195 @@ bool NavWorld::Place(NavMeshAgent& agent) {
     return true;
 }
 
+// ---- the step, one function per pass (the order is NavWorld.h's) ------------------------------
+
+// What the passes of one step share.
+struct NavWorld::StepFrame {
+    World& world;
+    size_t count;
+    float dt;
+    const NavMeshData* mesh;
+    uint64_t meshGeneration;
+    dtNavMeshQuery& query; // the mesh's own, for the calling thread
+    const dtNavMesh& navMesh;
+    bool allRooted = true;      // no placed agent's object hangs under another object
+    float largestRadius = 0.0f; // of the placed agents
+};
+
+struct NavWorld::Passes {
+    // 1. Agents placed afresh, positions written by code slid along the surface, velocities not
+    // written braked; then the state every agent shows the others this step, frozen.
+    static void PlaceAndFreeze(StepFrame& f) {
+        World& world = f.world;
+        PrefetchStart(world.agents, 0, f.count);
+        for (size_t i = 0; i < f.count; ++i) {
+            PrefetchAhead(world.agents, i, f.count);
+            NavMeshAgent& agent = *world.agents[i];
+            AgentState& state = world.state[i];
+            state.placed = false;
+            state.wantX = state.wantZ = 0.0f;
+            if (!PlaceOrFollow(f, agent)) {
+                agent.m_velocityWritten = false;
+                continue;
+            }
+            if (!agent.m_velocityWritten) {
+                agent.m_velocity = Vector3::MoveTowards(agent.m_velocity, Vector3::zero,
+                                                        std::max(0.0f, agent.acceleration) * f.dt);
+            }
+            agent.m_velocityWritten = false;
+            f.allRooted = f.allRooted && agent.transform().Parent() == nullptr;
+            state.placed = true;
+            state.position = agent.m_surfacePosition;
+            state.radius = agent.radius;
+            state.height = agent.height;
+            state.priority = agent.avoidancePriority;
+            state.avoidance = agent.obstacleAvoidanceType;
+            state.wantX = agent.m_velocity.x;
+            state.wantZ = agent.m_velocity.z;
+            state.lastX = agent.m_lastMove.x;
+            state.lastZ = agent.m_lastMove.z;
+        }
+    }
+
+    // Whether the agent stands on the mesh for this step: placed when it is new (or the mesh is),
+    // slid along the surface to where code wrote its object. Warns once for an agent off the mesh.
+    static bool PlaceOrFollow(StepFrame& f, NavMeshAgent& agent) {
+        const Vector3 seen = agent.transform().Position();
+        if (agent.m_meshGeneration != f.meshGeneration) {
+            agent.m_placed = false;
+        }
+        if (!agent.m_placed) {
+            if (agent.m_meshGeneration != f.meshGeneration || seen != agent.m_failedPosition) {
+                Place(agent);
+            }
+            if (!agent.m_placed && !agent.m_warnedOffMesh) {
+                agent.m_warnedOffMesh = true;
+                Log::Warning("NavMeshAgent is not on the navigation mesh: nothing walkable within " +
+                                 std::to_string(static_cast<int>(NavMeshData::kOnMeshRadius)) + " units of " +
+                                 Describe(seen),
+                             &agent);
+            }
+            return agent.m_placed;
+        }
+        if (seen != agent.m_seenPosition) {
+            navdetour::SetAreaMask(f.world.filter, agent.areaMask);
+            SlideTo(agent, f.query, f.navMesh, f.world.level, f.world.filter, seen, agent.m_surfacePosition,
+                    agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
+        }
+        return agent.m_placed;
+    }
+
+    // 2, its neighbour search: a grid of every placed agent (those at rest are obstacles too).
+    // Agents go in as points, so each is met once; the search reaches further by the largest
+    // radius instead, so no circle that reaches an agent's range is missed.
+    static void BuildNeighbourGrid(StepFrame& f) {
+        World& world = f.world;
+        for (const AgentState& s : world.state) {
+            if (s.placed) {
+                f.largestRadius = std::max(f.largestRadius, s.radius);
+            }
+        }
+        world.grid.Begin(std::max(0.25f, f.largestRadius * kCellPerRadius));
+        for (size_t i = 0; i < f.count; ++i) {
+            const AgentState& s = world.state[i];
+            if (s.placed) {
+                world.grid.Add(s.position.x, s.position.z, static_cast<uint32_t>(i));
+            }
+        }
+        world.grid.Finish();
+    }
+
+    // 2 and 3, agent by agent: avoidance picks the velocity, the move along the surface follows.
+    // An agent's avoidance reads only the frozen state and writes only its own choice; where its
+    // move takes it reads only the mesh and the agent itself. So both are worked out on the pool,
+    // each thread with its own query object, and the result is the same on any number of threads.
+    // When no agent's object hangs under another object, moving an agent's object touches nothing
+    // any other agent reads, and the objects are moved there too. True when they were.
+    static bool AvoidAndMove(StepFrame& f) {
+        World& world = f.world;
+        WorkerPool& pool = WorkerPool::Shared();
+        const bool parallel = PrepareQueries(world, f.mesh, f.meshGeneration, f.navMesh, pool.ThreadCount());
+        world.moves.resize(f.count);
+        const bool arriveOnPool = parallel && f.allRooted;
+        const float largestRadius = f.largestRadius;
+        if (parallel) {
+            auto stepRange = [&](size_t begin, size_t end) {
+                const auto thread = static_cast<size_t>(pool.ThreadIndex());
+                dtNavMeshQuery& threadQuery = thread == 0 ? f.query : *world.queries[thread];
+                dtQueryFilter& filter = world.moveFilters[thread];
+                PrefetchStart(world.agents, begin, end);
+                for (size_t i = begin; i < end; ++i) {
+                    PrefetchAhead(world.agents, i, end, arriveOnPool);
+                    Avoid(world, world.chosen, i, largestRadius);
+                    WorkOutMove(f, i, threadQuery, filter);
+                    if (arriveOnPool) {
+                        ApplyMove(world, i);
+                    }
+                }
+            };
+            pool.For(f.count, kAgentGrain, stepRange);
+        } else {
+            auto avoidRange = [&world, largestRadius](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i) {
+                    Avoid(world, world.chosen, i, largestRadius);
+                }
+            };
+            pool.For(f.count, kAgentGrain, avoidRange);
+            for (size_t i = 0; i < f.count; ++i) {
+                WorkOutMove(f, i, f.query, world.filter);
+            }
+        }
+        return arriveOnPool;
+    }
+
+    // Where agent `i`'s chosen velocity takes it this step; reads only the mesh and the agent.
+    static void WorkOutMove(const StepFrame& f, size_t i, dtNavMeshQuery& threadQuery,
+                            dtQueryFilter& filter) {
+        World& world = f.world;
+        Move& move = world.moves[i];
+        move.outcome = Move::Stay;
+        const Vector3 velocity = world.chosen[i];
+        if (!world.state[i].placed || velocity.SqrMagnitude() < kMinSpeed * kMinSpeed || f.dt == 0.0f) {
+            return;
+        }
+        const NavMeshAgent& agent = *world.agents[i];
+        navdetour::SetAreaMask(filter, agent.areaMask);
+        move.outcome =
+            SurfaceStep(threadQuery, f.navMesh, world.level, filter, agent.m_surfacePosition, agent.m_polyRef,
+                        agent.m_surfacePosition + velocity * f.dt, move.surface, move.polyRef)
+                ? Move::Moved
+                : Move::Lost;
+    }
+
+    // 3, its end: agent `i` takes its chosen velocity and its object goes where the move reached.
+    static void ApplyMove(World& world, size_t i) {
+        if (!world.state[i].placed) {
+            return;
+        }
+        NavMeshAgent& agent = *world.agents[i];
+        const Vector3 velocity = world.chosen[i];
+        agent.m_velocity = velocity;
+        agent.m_lastMove = velocity;
+        const Move& move = world.moves[i];
+        if (move.outcome == Move::Moved) {
+            Arrive(agent, move.surface, move.polyRef, agent.m_surfacePosition, agent.m_polyRef,
+                   agent.m_seenPosition);
+        } else if (move.outcome == Move::Lost) {
+            agent.m_placed = false; // the polygon is gone: placed afresh next step
+        }
+    }
+
+    // 3, when the objects could not move on the pool: here, in list order, since a child's place
+    // is worked out from its parent's.
+    static void MoveObjectsInListOrder(StepFrame& f) {
+        PrefetchStart(f.world.agents, 0, f.count);
+        for (size_t i = 0; i < f.count; ++i) {
+            PrefetchAhead(f.world.agents, i, f.count);
+            ApplyMove(f.world, i);
+        }
+    }
+};
+
 void NavWorld::Step(float deltaTime) {
     World& world = TheWorld();
     world.times = {};
@@ -492,169 +690,30 @@ void NavWorld::Step(float deltaTime) {
         return;
     }
     const uint64_t meshGeneration = NavMesh::Generation();
-    dtNavMeshQuery& query = NavDetourAccess::Query(*mesh);
     const dtNavMesh& navMesh = NavDetourAccess::Mesh(*mesh);
     if (world.levelMesh != mesh || world.levelGeneration != meshGeneration) {
         world.level.Build(navMesh);
         world.levelMesh = mesh;
         world.levelGeneration = meshGeneration;
     }
-    const float dt = std::max(0.0f, deltaTime);
     world.state.resize(count);
     world.chosen.resize(count);
+    StepFrame frame{.world = world,
+                    .count = count,
+                    .dt = std::max(0.0f, deltaTime),
+                    .mesh = mesh,
+                    .meshGeneration = meshGeneration,
+                    .query = NavDetourAccess::Query(*mesh),
+                    .navMesh = navMesh};
 
-    // 1. Placement, positions written by code, braking.
-    bool allRooted = true; // no placed agent's object hangs under another object
-    PrefetchStart(world.agents, 0, count);
-    for (size_t i = 0; i < count; ++i) {
-        PrefetchAhead(world.agents, i, count);
-        NavMeshAgent& agent = *world.agents[i];
-        AgentState& state = world.state[i];
-        state.placed = false;
-        state.wantX = state.wantZ = 0.0f;
-        const Vector3 seen = agent.transform().Position();
-        if (agent.m_meshGeneration != meshGeneration) {
-            agent.m_placed = false;
-        }
-        if (!agent.m_placed) {
-            if (agent.m_meshGeneration != meshGeneration || seen != agent.m_failedPosition) {
-                Place(agent);
-            }
-            if (!agent.m_placed) {
-                if (!agent.m_warnedOffMesh) {
-                    agent.m_warnedOffMesh = true;
-                    Log::Warning("NavMeshAgent is not on the navigation mesh: nothing walkable within " +
-                                     std::to_string(static_cast<int>(NavMeshData::kOnMeshRadius)) +
-                                     " units of " + Describe(seen),
-                                 &agent);
-                }
-                agent.m_velocityWritten = false;
-                continue;
-            }
-        } else if (seen != agent.m_seenPosition) {
-            navdetour::SetAreaMask(world.filter, agent.areaMask);
-            SlideTo(agent, query, navMesh, world.level, world.filter, seen, agent.m_surfacePosition,
-                    agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
-            if (!agent.m_placed) {
-                agent.m_velocityWritten = false;
-                continue;
-            }
-        }
-        if (!agent.m_velocityWritten) {
-            agent.m_velocity = Vector3::MoveTowards(agent.m_velocity, Vector3::zero,
-                                                    std::max(0.0f, agent.acceleration) * dt);
-        }
-        agent.m_velocityWritten = false;
-        allRooted = allRooted && agent.transform().Parent() == nullptr;
-        state.placed = true;
-        state.position = agent.m_surfacePosition;
-        state.radius = agent.radius;
-        state.height = agent.height;
-        state.priority = agent.avoidancePriority;
-        state.avoidance = agent.obstacleAvoidanceType;
-        state.wantX = agent.m_velocity.x;
-        state.wantZ = agent.m_velocity.z;
-        state.lastX = agent.m_lastMove.x;
-        state.lastZ = agent.m_lastMove.z;
-    }
-
+    Passes::PlaceAndFreeze(frame);
     world.times.placement = watch.Lap();
-
-    // 2. Avoidance. The grid holds every placed agent: those at rest are obstacles too. Agents
-    // go in as points, so each is met once; the search reaches further by the largest radius
-    // instead, so no circle that reaches an agent's range is missed.
-    float largestRadius = 0.0f;
-    for (const AgentState& s : world.state) {
-        if (s.placed) {
-            largestRadius = std::max(largestRadius, s.radius);
-        }
-    }
-    world.grid.Begin(std::max(0.25f, largestRadius * kCellPerRadius));
-    for (size_t i = 0; i < count; ++i) {
-        const AgentState& s = world.state[i];
-        if (s.placed) {
-            world.grid.Add(s.position.x, s.position.z, static_cast<uint32_t>(i));
-        }
-    }
-    world.grid.Finish();
+    Passes::BuildNeighbourGrid(frame);
     world.times.grid = watch.Lap();
-
-    // 3. Avoidance and movement along the surface. An agent's avoidance reads only the frozen
-    // state and writes only its own choice; where its move takes it reads only the mesh and the
-    // agent itself. So both are worked out on the pool, each thread with its own query object,
-    // and the result is the same on any number of threads. When no agent's object hangs under
-    // another object, moving an agent's object touches nothing any other agent reads, and the
-    // objects are moved there too; otherwise they are moved afterwards on this thread, in list
-    // order, since a child's place is worked out from its parent's.
-    WorkerPool& pool = WorkerPool::Shared();
-    const bool parallel = PrepareQueries(world, mesh, meshGeneration, navMesh, pool.ThreadCount());
-    world.moves.resize(count);
-    const bool arriveOnPool = parallel && allRooted;
-    auto moveOne = [&world, &navMesh, dt](size_t i, dtNavMeshQuery& threadQuery, dtQueryFilter& filter) {
-        Move& move = world.moves[i];
-        move.outcome = Move::Stay;
-        const Vector3 velocity = world.chosen[i];
-        if (!world.state[i].placed || velocity.SqrMagnitude() < kMinSpeed * kMinSpeed || dt == 0.0f) {
-            return;
-        }
-        const NavMeshAgent& agent = *world.agents[i];
-        navdetour::SetAreaMask(filter, agent.areaMask);
-        move.outcome =
-            SurfaceStep(threadQuery, navMesh, world.level, filter, agent.m_surfacePosition, agent.m_polyRef,
-                        agent.m_surfacePosition + velocity * dt, move.surface, move.polyRef)
-                ? Move::Moved
-                : Move::Lost;
-    };
-    auto applyOne = [&world](size_t i) {
-        if (!world.state[i].placed) {
-            return;
-        }
-        NavMeshAgent& agent = *world.agents[i];
-        const Vector3 velocity = world.chosen[i];
-        agent.m_velocity = velocity;
-        agent.m_lastMove = velocity;
-        const Move& move = world.moves[i];
-        if (move.outcome == Move::Moved) {
-            Arrive(agent, move.surface, move.polyRef, agent.m_surfacePosition, agent.m_polyRef,
-                   agent.m_seenPosition);
-        } else if (move.outcome == Move::Lost) {
-            agent.m_placed = false; // the polygon is gone: placed afresh next step
-        }
-    };
-    if (parallel) {
-        auto stepRange = [&](size_t begin, size_t end) {
-            const auto thread = static_cast<size_t>(pool.ThreadIndex());
-            dtNavMeshQuery& threadQuery = thread == 0 ? query : *world.queries[thread];
-            dtQueryFilter& filter = world.moveFilters[thread];
-            PrefetchStart(world.agents, begin, end);
-            for (size_t i = begin; i < end; ++i) {
-                PrefetchAhead(world.agents, i, end, arriveOnPool);
-                Avoid(world, world.chosen, i, largestRadius);
-                moveOne(i, threadQuery, filter);
-                if (arriveOnPool) {
-                    applyOne(i);
-                }
-            }
-        };
-        pool.For(count, kAgentGrain, stepRange);
-    } else {
-        auto avoidRange = [&world, largestRadius](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) {
-                Avoid(world, world.chosen, i, largestRadius);
-            }
-        };
-        pool.For(count, kAgentGrain, avoidRange);
-        for (size_t i = 0; i < count; ++i) {
-            moveOne(i, query, world.filter);
-        }
-    }
+    const bool objectsMoved = Passes::AvoidAndMove(frame);
     world.times.agents = watch.Lap();
-    if (!arriveOnPool) {
-        PrefetchStart(world.agents, 0, count);
-        for (size_t i = 0; i < count; ++i) {
-            PrefetchAhead(world.agents, i, count);
-            applyOne(i);
-        }
+    if (!objectsMoved) {
+        Passes::MoveObjectsInListOrder(frame);
     }
     world.times.objects = watch.Lap();
 }

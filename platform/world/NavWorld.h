@@ -1,20 +1,21 @@
 // The agent simulation: moves every enabled NavMeshAgent once a frame, in the Simulation stage.
 //
-// A step, in this order:
-//   1. agents placed afresh (just enabled, or a new mesh); positions written by code since the
-//      last step are slid along the surface from where the agent stood; velocities that code did
-//      not write since the last step brake toward rest by acceleration × frame time. The state
-//      every agent shows the others this step is then frozen, so agents never see each other
-//      half-moved and the order of the list does not matter;
-//   2. avoidance: each agent that wants to move picks, with Detour's obstacle-avoidance scoring
-//      (NavAvoidance.h), a velocity near the one it wants that keeps clear of the nearest agents
-//      it gives way to (a uniform grid of the agents, rebuilt each step, finds them; equal
-//      distances are settled the same way every step). Agents it has precedence over are not
-//      considered at all;
-//      agents with precedence over it are treated as moving on regardless, so it dodges them fully,
-//      while two agents of equal priority each dodge half;
-//   3. each agent slides along the surface by its chosen velocity × frame time, takes the ground's
-//      height there, and its object is moved to that point.
+// A step, in this order (NavWorld.cpp gives each pass a function, named in brackets):
+//   1. [PlaceAndFreeze] agents placed afresh (just enabled, or a new mesh); positions written by
+//      code since the last step are slid along the surface from where the agent stood;
+//      velocities that code did not write since the last step brake toward rest by acceleration
+//      × frame time. The state every agent shows the others this step is then frozen, so agents
+//      never see each other half-moved and the order of the list does not matter;
+//   2. [BuildNeighbourGrid, AvoidAndMove] avoidance: each agent that wants to move picks, with
+//      Detour's obstacle-avoidance scoring (NavAvoidance.h), a velocity near the one it wants
+//      that keeps clear of the nearest agents it gives way to (a uniform grid of the agents,
+//      rebuilt each step, finds them; equal distances are settled the same way every step).
+//      Agents it has precedence over are not considered at all; agents with precedence over it
+//      are treated as moving on regardless, so it dodges them fully, while two agents of equal
+//      priority each dodge half;
+//   3. [AvoidAndMove, MoveObjectsInListOrder] each agent slides along the surface by its chosen
+//      velocity × frame time, takes the ground's height there, and its object is moved to that
+//      point.
 // Avoidance and movement run on the engine's worker pool (WorkerPool.h), agent by agent: an
 // agent's choice reads only the frozen state and writes only its own velocity, and its move reads
 // only the mesh and the agent, each thread with its own Detour query object. So the step is
@@ -54,6 +55,9 @@ public:
     static const StepTimes& LastStepTimes();
 
 private:
+    // The passes of a step, one function each, and what they share (NavWorld.cpp).
+    struct StepFrame;
+    struct Passes;
     friend class NavMeshAgent;
     static void Add(NavMeshAgent& agent);
     static void Remove(NavMeshAgent& agent);

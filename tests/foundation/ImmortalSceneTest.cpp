@@ -105,6 +105,7 @@ TEST_P(ImmortalEarlyAskTest, APlacedManagerAskedForBeforeItsOwnHookIsTheOneThatS
     ASSERT_NE(asker, nullptr);
     EXPECT_EQ(asker->Seen, placed);
     EXPECT_TRUE(placed->gameObject().SurvivesLoads());
+    EXPECT_EQ(placed->setUps, 2) << "set up when first asked for, and again from its own creation hook";
 
     ASSERT_TRUE(dv::SceneManager::LoadScene("Field"));
     ASSERT_TRUE(placed) << "the placed manager outlives the load";

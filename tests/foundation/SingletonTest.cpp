@@ -152,6 +152,24 @@ TEST(ImmortalTest, TheFirstRegisteredStaysAndADuplicateDestroysItsObjectAtOnce) 
     EXPECT_EQ(world.engine().ObjectCount(), 1u);
 }
 
+TEST(ImmortalTest, ExistingNeverMakesAManager) {
+    dvtest::TestWorld world;
+    EXPECT_EQ(TestMgr::existing(), nullptr);
+    EXPECT_EQ(world.engine().ObjectCount(), 0u) << "asking made nothing";
+
+    TestMgr* mgr = TestMgr::instance();
+    EXPECT_EQ(TestMgr::existing(), mgr);
+    EXPECT_EQ(mgr->setups, 1) << "asking runs no set-up";
+
+    dv::DestroyImmediate(&mgr->gameObject());
+    EXPECT_EQ(TestMgr::existing(), nullptr) << "a destroyed manager is not handed out";
+
+    // A manager placed on an object registers itself when it is created.
+    auto* placed = dv::GameObject::Create("Placed")->AddComponent<TestMgr>();
+    EXPECT_EQ(TestMgr::existing(), placed);
+    EXPECT_EQ(world.engine().ObjectCount(), 1u);
+}
+
 TEST(ImmortalTest, NoManagerIsMadeWhileQuitting) {
     dvtest::TestWorld world;
     world.engine().NotifyQuit();
