@@ -35,6 +35,7 @@ constexpr Rgb kLawn{0.36, 0.60, 0.30};
 constexpr Rgb kPaving{0.74, 0.68, 0.56};
 constexpr Rgb kCrown{0.24, 0.50, 0.24};
 constexpr Rgb kWater{0.26, 0.52, 0.72};
+constexpr Rgb kMarking{0.88, 0.87, 0.82};
 // The sky, which is also the colour distant streets fade into.
 constexpr double kSky[4] = {0.58, 0.64, 0.74, 1.0};
 
@@ -43,6 +44,76 @@ constexpr double kLift = 0.02;
 
 OrderedJson Renderer(const char* mesh, const Rgb& color) {
     return OrderedJson{{"type", "MeshRenderer"}, {"mesh", mesh}, {"color", ColorOf(color)}};
+}
+
+// Paint on the asphalt: flat, casting no shadow, touching nothing.
+OrderedJson Paint(const std::string& name, const Rect& r) {
+    OrderedJson renderer = Renderer("Builtin/Plane", kMarking);
+    renderer["castShadows"] = false;
+    return OrderedJson{{"name", name},
+                       {"position", Vec(r.CenterX(), kGroundY + kLift, r.CenterZ())},
+                       {"scale", Vec(r.Width(), 1, r.Depth())},
+                       {"components", OrderedJson::array({renderer})}};
+}
+
+// Road markings: a dashed line down the middle of every street between its crossings, and a
+// zebra crossing over each street where a sidewalk meets it at a corner. The asphalt of a
+// street is 14 wide (7 either side of its line); the sidewalks' bands run 7 to 10 from the
+// crossing line.
+OrderedJson Markings(const CityLayout& city) {
+    constexpr double kAsphaltHalf = kCorridorHalf - kSidewalk;
+    constexpr double kDash = 3.0;
+    constexpr double kDashGap = 4.0;
+    constexpr double kDashWidth = 0.3;
+    constexpr double kStripe = 1.0;
+    constexpr double kStripeGap = 1.2;
+    OrderedJson marks = OrderedJson::array();
+    int dashes = 0;
+    int stripes = 0;
+    // Dashes along a street from `from` to `to` (on its own axis) at `line` (across it).
+    auto dashLine = [&](bool alongZ, double line, double from, double to) {
+        for (double at = from + kDashGap * 0.5; at + kDash <= to - kDashGap * 0.5; at += kDash + kDashGap) {
+            const Rect r = alongZ ? Rect{line - kDashWidth * 0.5, at, line + kDashWidth * 0.5, at + kDash}
+                                  : Rect{at, line - kDashWidth * 0.5, at + kDash, line + kDashWidth * 0.5};
+            marks.push_back(Paint("Dash_" + std::to_string(dashes++), r));
+        }
+    };
+    // A crossing over a street whose line is `line`, in the band [b0, b1] along the street.
+    auto zebra = [&](bool alongZ, double line, double b0, double b1) {
+        const double width = 2.0 * kAsphaltHalf - 1.0;
+        const int count = static_cast<int>((width + kStripeGap) / (kStripe + kStripeGap));
+        const double first = line - 0.5 * (count * kStripe + (count - 1) * kStripeGap);
+        for (int i = 0; i < count; ++i) {
+            const double s0 = first + i * (kStripe + kStripeGap);
+            const Rect r = alongZ ? Rect{s0, b0, s0 + kStripe, b1} : Rect{b0, s0, b1, s0 + kStripe};
+            marks.push_back(Paint("Stripe_" + std::to_string(stripes++), r));
+        }
+    };
+    const auto& xs = city.xLines;
+    const auto& zs = city.zLines;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        for (size_t j = 0; j < zs.size(); ++j) {
+            const double x = xs[i];
+            const double z = zs[j];
+            // Over the street along z (line x), on either side of the cross street.
+            if (j + 1 < zs.size()) {
+                zebra(true, x, z + kAsphaltHalf + 0.5, z + kCorridorHalf - 0.5);
+                dashLine(true, x, z + kCorridorHalf, zs[j + 1] - kCorridorHalf);
+            }
+            if (j > 0) {
+                zebra(true, x, z - kCorridorHalf + 0.5, z - kAsphaltHalf - 0.5);
+            }
+            // Over the street along x (line z).
+            if (i + 1 < xs.size()) {
+                zebra(false, z, x + kAsphaltHalf + 0.5, x + kCorridorHalf - 0.5);
+                dashLine(false, z, x + kCorridorHalf, xs[i + 1] - kCorridorHalf);
+            }
+            if (i > 0) {
+                zebra(false, z, x - kCorridorHalf + 0.5, x - kAsphaltHalf - 0.5);
+            }
+        }
+    }
+    return OrderedJson{{"name", "Markings"}, {"children", marks}};
 }
 
 OrderedJson StaticBox() {
@@ -200,7 +271,7 @@ OrderedJson MakeScene(const CityLayout& city) {
     }
     OrderedJson cityNode{
         {"name", "City"},
-        {"children", OrderedJson::array({Plane("Ground", city.ground, kGroundY, kAsphalt),
+        {"children", OrderedJson::array({Plane("Ground", city.ground, kGroundY, kAsphalt), Markings(city),
                                          OrderedJson{{"name", "Sidewalks"}, {"children", sidewalks}},
                                          OrderedJson{{"name", "Blocks"}, {"children", blocks}},
                                          OrderedJson{{"name", "Outskirts"}, {"children", outskirts}}})}};
