@@ -198,10 +198,11 @@ std::vector<Json> Effects() {
     std::vector<Json> out;
 
     // Recruit burst, shown for one second: a puff of green cloud, a pale skull rising out of it
-    // and dark green sparks.
+    // and dark green sparks. Particles add up, so the cloud is kept dim enough that a burst over
+    // the bright street stays green instead of piling up to white.
     {
-        Particles cloud{0.25f, false, 0.0f, 160.0f, 0.9f, 2.2f, 1.0f, {0.35f, 0.85f, 0.3f, 0.85f}, 40};
-        Particles skull{0.1f, false, 0.05f, 10.0f, 0.9f, 1.4f, 1.6f, {0.8f, 1.0f, 0.7f, 1.0f}, 1};
+        Particles cloud{0.25f, false, 0.0f, 96.0f, 0.9f, 2.2f, 0.9f, {0.16f, 0.42f, 0.12f, 0.5f}, 24};
+        Particles skull{0.1f, false, 0.05f, 10.0f, 0.9f, 1.4f, 1.3f, {0.45f, 0.7f, 0.35f, 0.7f}, 1};
         Particles sparks{0.2f, false, 0.0f, 150.0f, 0.6f, 4.5f, 0.15f, {0.1f, 0.5f, 0.1f, 1.0f}, 30};
         out.push_back(EffectTemplate("CloudExplosionGreenSkull", cloud,
                                      Json::array({ParticleChild("Skull", {0.0f, 0.4f, 0.0f}, skull),
@@ -228,7 +229,7 @@ std::vector<Json> Effects() {
     // The user's speed rush, in front of the camera: blue streaks and a soft glow.
     {
         Particles streaks{1.0f, true, 0.0f, 60.0f, 0.4f, 7.0f, 0.08f, {0.45f, 0.75f, 1.0f, 0.85f}, 40};
-        Particles glow{1.0f, true, 0.0f, 4.0f, 0.5f, 0.0f, 2.5f, {0.2f, 0.5f, 1.0f, 0.25f}, 4};
+        Particles glow{1.0f, true, 0.0f, 4.0f, 0.5f, 0.0f, 1.6f, {0.1f, 0.3f, 0.7f, 0.18f}, 4};
         out.push_back(EffectTemplate("MagicChargeBlue", streaks,
                                      Json::array({ParticleChild("Glow", Vector3::zero, glow)})));
     }
