@@ -56,6 +56,7 @@
 
 #include <sched.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,6 +209,14 @@ bool MatchRunning() {
     return game != nullptr && game->GameStart;
 }
 
+// Processor time this process has used, user and system, in seconds.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // ---- whole match ------------------------------------------------------------------------------
 
 int WholeMatch(const Settings& s) {
@@ -219,6 +228,7 @@ int WholeMatch(const Settings& s) {
     }
     double matchGame = 0.0;
     double matchWall = 0.0;
+    double matchCpu = 0.0;
     for (int m = 0; m < s.matches; ++m) {
         if (!game.FramesUntil(MatchRunning, 600.0)) {
             std::printf("whole match: match %d did not start\n", m + 1);
@@ -226,15 +236,20 @@ int WholeMatch(const Settings& s) {
         }
         const double startGame = dv::Time::GameTime();
         const auto startWall = Clock::now();
+        const double startCpu = CpuSeconds();
         if (!game.FramesUntil([] { return !MatchRunning(); }, 200.0)) {
             std::printf("whole match: match %d did not end\n", m + 1);
             return 1;
         }
         const double g = dv::Time::GameTime() - startGame;
         const double w = Seconds(startWall);
+        const double c = CpuSeconds() - startCpu;
         matchGame += g;
         matchWall += w;
-        std::printf("  match %d: %.1f game s in %.3f wall s (%.0fx)\n", m + 1, g, w, g / w);
+        matchCpu += c;
+        // Processor time as well: on a busy machine the wall clock also counts other programs' turns.
+        std::printf("  match %d: %.1f game s in %.3f wall s (%.0fx), %.3f processor s (%.0fx)\n", m + 1, g, w,
+                    g / w, c, c > 0.0 ? g / c : 0.0);
         std::fflush(stdout);
     }
     // Let the last end panel lead back to a ready screen, so the run's figure covers whole
@@ -250,6 +265,7 @@ int WholeMatch(const Settings& s) {
     for (const duskvale::MatchRecord& m : report.matches) {
         std::printf("  %s\n", duskvale::ProgressLine(m, s.matches).c_str());
     }
+    std::printf("  matches only, per processor second: %.1f\n", matchCpu > 0.0 ? matchGame / matchCpu : 0.0);
     std::printf("result whole %.1f\n", matchWall > 0.0 ? matchGame / matchWall : 0.0);
     return 0;
 }
