@@ -161,10 +161,12 @@ uint64_t ClockSeed() {
 // After the loop of an autoplay run: the report, the summary and the exit code.
 int FinishAutoplay(const AutoplayRun& run, const LaunchOptions& options) {
     const RunReport report = run.Report();
-    bool ok = run.Complete();
-    if (!ok && !run.GaveUp()) {
-        dv::Log::Error("autoplay: the run ended after " + std::to_string(report.matches.size()) + " of " +
-                       std::to_string(options.matches) + " matches");
+    // Stopping early because the --frames limit came or the user quit is what was asked for; a
+    // run that gave up (the game stopped moving on) is a failure.
+    bool ok = !run.GaveUp();
+    if (!run.Complete() && ok) {
+        dv::Log::Info("autoplay: stopped after " + std::to_string(report.matches.size()) + " of " +
+                      std::to_string(options.matches) + " matches, as the run was asked to end");
     }
     if (!options.report.empty()) {
         ok = WriteReport(options.report, report) && ok;

@@ -19,7 +19,7 @@
 // ended through its end panel's continue button; a line per match on standard output as it ends,
 // a summary at the end, and the JSON report in FILE with --report. Headless autoplay runs at a
 // fixed 1/60 s unless --fixed-dt names another step. With --screenshot the picture of frame N is
-// taken along the way and the run still plays all its matches:
+// taken along the way and the run still plays all its matches (unless --frames ends it first):
 //   duskvale --headless --autoplay --matches 10 --seed 7 --report run.json
 #include "app/duskvale/Launcher.h"
 
