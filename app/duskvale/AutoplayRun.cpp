@@ -29,8 +29,8 @@ void AutoplayRun::AfterFrame() {
         return;
     }
     m_recorder.AfterFrame();
-    if (const MatchRecord* done = m_recorder.JustDone(); done != nullptr && m_options.printProgress) {
-        std::printf("%s\n", ProgressLine(*done, m_options.matches).c_str());
+    if (const MatchRecord* ended = m_recorder.JustEnded(); ended != nullptr && m_options.printProgress) {
+        std::printf("%s\n", ProgressLine(*ended, m_options.matches).c_str());
         std::fflush(stdout);
     }
     if (Complete()) {

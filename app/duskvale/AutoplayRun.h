@@ -5,7 +5,7 @@
 //     WriteReport("report.json", run.Report());
 //
 // The launcher and the whole-match benchmark share it. A progress line goes to standard output
-// as each match is done. A run that stops getting anywhere (no ready screen, a match that never
+// as each match ends. A run that stops getting anywhere (no ready screen, a match that never
 // ends, an end panel that never leads on) gives up with a logged reason instead of hanging.
 #pragma once
 

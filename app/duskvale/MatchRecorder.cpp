@@ -63,6 +63,7 @@ double MatchRecorder::SecondsInPhase() const {
 
 void MatchRecorder::AfterFrame() {
     m_justDone = false;
+    m_justEnded = false;
     const GameInfo* game = GameInfo::_GameInfo.Get();
     if (game == nullptr) {
         return;
@@ -90,6 +91,7 @@ void MatchRecorder::AfterFrame() {
     case Phase::Running:
         if (!game->GameStart) {
             EndMatch();
+            m_justEnded = true;
             m_phase = Phase::Ended;
             m_phaseSince = now;
         }

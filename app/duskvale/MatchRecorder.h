@@ -35,7 +35,10 @@ public:
     bool MatchRunning() const { return m_phase == Phase::Running; }
     // Matches done so far, in order.
     const std::vector<MatchRecord>& Matches() const { return m_done; }
-    // The match that finished on the last frame looked at, if one did.
+    // The match that ended on the last frame looked at, if one did: all but the profile after
+    // its award, which the end panel gives afterwards.
+    const MatchRecord* JustEnded() const { return m_justEnded ? &m_current : nullptr; }
+    // The match that was done on the last frame looked at, if one was.
     const MatchRecord* JustDone() const { return m_justDone ? &m_done.back() : nullptr; }
     const StartupRecord& Startup() const { return m_startup; }
     // Frames and game time since the last change of phase, to notice a game that hangs.
@@ -53,6 +56,7 @@ private:
     double m_phaseSince = 0.0;
     bool m_sawReady = false;
     bool m_justDone = false;
+    bool m_justEnded = false;
     StartupRecord m_startup;
 
     MatchRecord m_current;
