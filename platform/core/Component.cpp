@@ -9,8 +9,6 @@ namespace dv {
 Component::Component() = default;
 Component::~Component() = default;
 
-Transform& Component::transform() const { return m_gameObject->transform(); }
-
 const std::string& Component::Name() const {
     static const std::string kEmpty;
     return m_gameObject != nullptr ? m_gameObject->Name() : kEmpty;

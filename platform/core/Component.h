@@ -39,7 +39,7 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *m_gameObject; }
-    Transform& transform() const;
+    Transform& transform() const { return *m_transform; }
 
     const std::string& Name() const override;
     std::string ToString() const override;
@@ -82,6 +82,7 @@ private:
     friend class RoutineScheduler;
 
     GameObject* m_gameObject = nullptr;
+    Transform* m_transform = nullptr; // its object's: transform() is called very often
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

@@ -146,6 +146,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     }
     Component* raw = component.get();
     raw->m_gameObject = this;
+    raw->m_transform = &m_transform;
     m_components.push_back(std::move(component));
     if (m_activeInHierarchy) {
         Engine::Get().ActivateComponent(*raw);

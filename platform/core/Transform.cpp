@@ -8,6 +8,10 @@
 
 namespace dv {
 
+namespace {
+uint64_t g_worldStamps = 0; // world matrices built so far (main thread)
+} // namespace
+
 const std::string& Transform::Name() const {
     return m_gameObject->Name();
 }
@@ -23,6 +27,23 @@ void Transform::DetachFromParent() {
         auto& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         m_parent = nullptr;
+        DropWorldMatrices();
+    }
+}
+
+void Transform::Changed() {
+    ++m_version;
+    DropWorldMatrices();
+}
+
+void Transform::DropWorldMatrices() {
+    if (!m_worldValid) {
+        return; // nothing below has one either
+    }
+    m_worldValid = false;
+    m_inverseValid = false;
+    for (Transform* child : m_children) {
+        child->DropWorldMatrices();
     }
 }
 
@@ -68,7 +89,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             m_localScale = worldScale;
         }
     }
-    ++m_version;
+    Changed();
     m_gameObject->RefreshActiveInHierarchy();
 }
 
@@ -150,17 +171,17 @@ void Transform::SetAsLastSibling() {
 
 void Transform::SetLocalPosition(const Vector3& position) {
     m_localPosition = position;
-    ++m_version;
+    Changed();
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
     m_localRotation = rotation;
-    ++m_version;
+    Changed();
 }
 
 void Transform::SetLocalScale(const Vector3& scale) {
     m_localScale = scale;
-    ++m_version;
+    Changed();
 }
 
 Vector3 Transform::LocalEulerAngles() const {
@@ -171,13 +192,26 @@ void Transform::SetLocalEulerAngles(const Vector3& degrees) {
     SetLocalRotation(Quaternion::Euler(degrees));
 }
 
-Matrix4x4 Transform::LocalToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
-    return m_parent != nullptr ? m_parent->LocalToWorldMatrix() * local : local;
+void Transform::BuildWorldMatrix() const {
+    const Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    if (m_parent != nullptr) {
+        if (!m_parent->m_worldValid) {
+            m_parent->BuildWorldMatrix();
+        }
+        m_world = m_parent->m_world * local;
+    } else {
+        m_world = local;
+    }
+    m_worldValid = true;
+    m_worldStamp = ++g_worldStamps;
 }
 
 Matrix4x4 Transform::WorldToLocalMatrix() const {
-    return LocalToWorldMatrix().Inverse();
+    if (!m_inverseValid) {
+        m_worldInverse = LocalToWorldMatrix().Inverse();
+        m_inverseValid = true;
+    }
+    return m_worldInverse;
 }
 
 Vector3 Transform::Position() const {
@@ -189,7 +223,7 @@ Vector3 Transform::Position() const {
 
 void Transform::SetPosition(const Vector3& position) {
     m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(position) : position;
-    ++m_version;
+    Changed();
 }
 
 Quaternion Transform::Rotation() const {
@@ -202,7 +236,7 @@ Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(const Quaternion& rotation) {
     m_localRotation = m_parent != nullptr ? Quaternion::Inverse(m_parent->Rotation()) * rotation : rotation;
-    ++m_version;
+    Changed();
 }
 
 Vector3 Transform::EulerAngles() const {

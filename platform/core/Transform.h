@@ -1,6 +1,10 @@
 // Position, rotation and scale of a game object, and its place in the hierarchy.
 //
-// Local values are stored; world values are computed through the parent chain on request.
+// Local values are stored; world values are computed through the parent chain on request. The
+// local-to-world matrix and its inverse are kept between requests until this transform or one
+// above it changes (pose, parent), so asking for them again costs nothing; every change marks
+// the cached matrices of the transform and of everything below it. The cache is main-thread
+// state: the worker pool's loops read world values through positions and rotations only.
 // Conventions: y up, left-handed, +z forward, +x right; Euler angles in degrees.
 #pragma once
 
@@ -9,6 +13,7 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -69,8 +74,22 @@ public:
     void LookAt(const Vector3& target, const Vector3& worldUp = Vector3(0, 1, 0));
     void Translate(const Vector3& delta) { SetPosition(Position() + delta); }
 
-    Matrix4x4 LocalToWorldMatrix() const;
+    Matrix4x4 LocalToWorldMatrix() const {
+        if (!m_worldValid) {
+            BuildWorldMatrix();
+        }
+        return m_world;
+    }
     Matrix4x4 WorldToLocalMatrix() const;
+    // A number that changes whenever the local-to-world matrix is built anew (never repeats in
+    // a run): what was worked out from the matrix and kept with this number is still right while
+    // it is the same. Builds the matrix if it is not cached.
+    uint64_t WorldMatrixStamp() const {
+        if (!m_worldValid) {
+            BuildWorldMatrix();
+        }
+        return m_worldStamp;
+    }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     Vector3 TransformDirection(const Vector3& local) const;
@@ -84,6 +103,11 @@ private:
     friend class GameObject;
     friend class Engine;
     void DetachFromParent();
+    // A change of the local pose or of the parent: a new version, and the cached world matrices
+    // of this transform and its descendants are dropped.
+    void Changed();
+    void DropWorldMatrices();
+    void BuildWorldMatrix() const;
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
@@ -92,6 +116,13 @@ private:
     Quaternion m_localRotation{0, 0, 0, 1};
     Vector3 m_localScale{1, 1, 1};
     uint32_t m_version = 0;
+    // Cached world matrices. A transform whose matrix is not cached has no descendant with one
+    // (a descendant's matrix is built from its parent's), so dropping stops there.
+    mutable bool m_worldValid = false;
+    mutable bool m_inverseValid = false;
+    mutable uint64_t m_worldStamp = 0;
+    mutable Matrix4x4 m_world;
+    mutable Matrix4x4 m_worldInverse;
 };
 
 } // namespace dv

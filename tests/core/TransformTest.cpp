@@ -1,9 +1,11 @@
 // Transforms: local and world pose through a parent chain, re-parenting with and without keeping
-// the world pose, the direction axes in the left-handed y-up frame, and LookAt.
+// the world pose, the direction axes in the left-handed y-up frame, LookAt, and the cached world
+// matrices following every change above them.
 
 #include "tests/support/TestWorld.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Matrix4x4.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Transform.h"
 #include "platform/core/Vector3.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -18,6 +21,7 @@ namespace dvtest {
 namespace {
 
 using dv::GameObject;
+using dv::Matrix4x4;
 using dv::Quaternion;
 using dv::Transform;
 using dv::Vector3;
@@ -228,6 +232,96 @@ TEST_F(Transforms, EveryLocalChangeBumpsTheVersion) {
     v = t.Version();
     parent.SetPosition({9, 9, 9});
     EXPECT_EQ(t.Version(), v) << "a parent's move is the parent's change";
+}
+
+// The local-to-world matrix built from scratch through the chain, the way the transform builds it.
+Matrix4x4 Uncached(const Transform& t) {
+    const Matrix4x4 local = Matrix4x4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+    return t.Parent() != nullptr ? Uncached(*t.Parent()) * local : local;
+}
+
+TEST_F(Transforms, CachedWorldMatricesFollowEveryChangeAboveThem) {
+    // Root -> Middle -> Leaf, and Other elsewhere. Each case reads every matrix (so each is
+    // cached), changes something at or above the leaf and compares with matrices built from
+    // scratch. One case reads the middle between two changes: the leaf's matrix must not survive
+    // the second one.
+    const struct {
+        const char* what;
+        std::function<void(Transform& root, Transform& middle, Transform& leaf, Transform& other)> change;
+    } cases[] = {
+        {"root moves",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalPosition({3, 1, 2});
+         }},
+        {"root turns",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalEulerAngles({0, 30, 5});
+         }},
+        {"root scales",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalScale({2, 1, 3});
+         }},
+        {"middle moved in world space",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetPosition({-4, 0, 7});
+         }},
+        {"middle turned in world space", [](Transform&, Transform& m, Transform&,
+                                            Transform&) { m.SetRotation(Quaternion::Euler(10, 80, 0)); }},
+        {"middle read, then root moves",
+         [](Transform& r, Transform& m, Transform&, Transform&) {
+             m.SetLocalPosition({0, 2, 0});
+             (void)m.LocalToWorldMatrix();
+             r.SetLocalPosition({-1, -1, -1});
+         }},
+        {"leaf re-parented keeping its world pose",
+         [](Transform&, Transform&, Transform& l, Transform& o) { l.SetParent(&o, true); }},
+        {"leaf re-parented keeping its local pose",
+         [](Transform&, Transform&, Transform& l, Transform& o) { l.SetParent(&o, false); }},
+        {"middle taken out to the root",
+         [](Transform&, Transform& m, Transform&, Transform&) { m.SetParent(nullptr, false); }},
+        {"middle put under a moved object",
+         [](Transform&, Transform& m, Transform&, Transform& o) {
+             o.SetLocalPosition({0, 0, 9});
+             m.SetParent(&o, false);
+         }},
+        {"middle scaled",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetLocalScale({1, 2, 1});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform& root = Make("Root");
+        Transform& middle = Make("Middle");
+        Transform& leaf = Make("Leaf");
+        Transform& other = Make("Other");
+        middle.SetParent(&root, false);
+        leaf.SetParent(&middle, false);
+        root.SetLocalPosition({1, 2, 3});
+        root.SetLocalEulerAngles({0, 45, 0});
+        middle.SetLocalPosition({0, 0, 4});
+        middle.SetLocalScale({0.5f, 0.5f, 0.5f});
+        leaf.SetLocalPosition({2, 0, 0});
+        leaf.SetLocalEulerAngles({15, 0, 0});
+        other.SetLocalPosition({5, 5, 5});
+        other.SetLocalEulerAngles({0, -60, 0});
+        for (const Transform* t : {&root, &middle, &leaf, &other}) {
+            (void)t->LocalToWorldMatrix();
+            (void)t->WorldToLocalMatrix();
+        }
+        const Matrix4x4 before = leaf.LocalToWorldMatrix();
+
+        c.change(root, middle, leaf, other);
+
+        EXPECT_TRUE(leaf.LocalToWorldMatrix() == Uncached(leaf));
+        EXPECT_TRUE(leaf.WorldToLocalMatrix() == Uncached(leaf).Inverse());
+        EXPECT_FALSE(leaf.LocalToWorldMatrix() == before) << "every case moves the leaf";
+        EXPECT_TRUE(Near(leaf.LocalToWorldMatrix().GetPosition(), leaf.Position()));
+        for (const Transform* t : {&middle, &other}) {
+            EXPECT_TRUE(t->LocalToWorldMatrix() == Uncached(*t)) << t->Name();
+            EXPECT_TRUE(t->WorldToLocalMatrix() == Uncached(*t).Inverse()) << t->Name();
+        }
+    }
 }
 
 } // namespace
