@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using worldtest::LogOf;
@@ -147,6 +149,66 @@ TEST_F(VisibilityTest, ANoticeMayDestroyOrHideOtherModels) {
     world.Step();
     // Exactly one of them heard the notice and removed the other.
     EXPECT_NE(static_cast<bool>(first), static_cast<bool>(second));
+}
+
+// The world box is kept between steps while nothing changes: a move of a parent, a new local
+// box, or a scale must each be seen at the next step.
+TEST_F(VisibilityTest, KeptWorldBoxesFollowParentsLocalBoxesAndScale) {
+    auto* holder = dv::GameObject::Create("Holder");
+    model->transform().SetParent(&holder->transform(), false);
+    model->transform().SetLocalPosition({0, 0, 10});
+    auto* renderer = model->GetComponent<dv::SkinnedMeshRenderer>();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool visible;
+    } steps[] = {
+        {"in front", [] {}, true},
+        {"parent moved behind the camera",
+         [&] {
+             holder->transform().SetPosition({0, 0, -30});
+         },
+         false},
+        {"parent back",
+         [&] {
+             holder->transform().SetPosition({0, 0, 0});
+         },
+         true},
+        {"local box moved far to the side",
+         [&] {
+             renderer->localBounds.center = {500, 0, 0};
+         },
+         false},
+        {"local box back",
+         [&] {
+             renderer->localBounds.center = {0, 1, 0};
+         },
+         true},
+        {"parent scaled: the model lands past the far plane",
+         [&] {
+             holder->transform().SetLocalScale({1, 1, 20});
+         },
+         false},
+        {"parent turned round, scale kept: behind the camera",
+         [&] {
+             holder->transform().SetLocalScale({1, 1, 1});
+             holder->transform().SetEulerAngles({0, 180, 0});
+         },
+         false},
+        {"parent turned back",
+         [&] {
+             holder->transform().SetEulerAngles({0, 0, 0});
+         },
+         true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        world.Step();
+        EXPECT_EQ(renderer->IsVisible(), s.visible);
+        const dv::Bounds fresh = renderer->localBounds.Transformed(model->transform().LocalToWorldMatrix());
+        EXPECT_TRUE(renderer->WorldBounds() == fresh);
+    }
 }
 
 } // namespace
