@@ -57,6 +57,42 @@ constexpr size_t kPairGrain = 128;
 constexpr size_t kRayGrain = 256;
 constexpr size_t kGatherGrain = 256;
 
+// False only when the ray surely misses the box: a cheap test in front of the exact one, which
+// decides. The box is widened by a margin far above the rounding of the shapes' own tests, so a
+// ray that grazes a shape is never turned away here; NaNs reject nothing.
+bool RayMayHitBox(const Bounds& box, const Vector3& origin, const Vector3& dir, float maxDistance) {
+    float tMin = 0.0f;
+    float tMax = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        const float margin = 1e-3f * (1.0f + std::fabs(box.center[i]) + box.extents[i]);
+        const float lo = box.center[i] - box.extents[i] - margin;
+        const float hi = box.center[i] + box.extents[i] + margin;
+        const float o = origin[i];
+        const float d = dir[i];
+        if (d == 0.0f) {
+            if (o < lo || o > hi) {
+                return false;
+            }
+            continue;
+        }
+        float t1 = (lo - o) / d;
+        float t2 = (hi - o) / d;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+        }
+        if (t1 > tMin) {
+            tMin = t1;
+        }
+        if (t2 < tMax) {
+            tMax = t2;
+        }
+        if (tMin > tMax) {
+            return false;
+        }
+    }
+    return true;
+}
+
 float WidthOf(const Bounds& b) {
     return 2.0f * std::max(b.extents.x, b.extents.z);
 }
@@ -366,7 +402,11 @@ void PhysicsWorld::RayChunk(size_t begin, size_t end, const Vector3& origin, con
             continue;
         }
         // Each collider is met by one chunk only, so refreshing its cached shape here is safe.
-        if (auto hit = RayCastShape(c->CurrentWorldShape(), origin, dir, maxDistance)) {
+        const WorldShape& shape = c->CurrentWorldShape();
+        if (!RayMayHitBox(shape.aabb, origin, dir, maxDistance)) {
+            continue;
+        }
+        if (auto hit = RayCastShape(shape, origin, dir, maxDistance)) {
             out.push_back({c, origin + dir * hit->distance, hit->normal, hit->distance});
         }
     }
