@@ -123,7 +123,7 @@ int WorkerPool::DefaultThreadCount() {
         processors = CPU_COUNT(&set);
     }
 #endif
-    return std::max(processors, 2);
+    return std::max(processors, 1);
 }
 
 WorkerPool& WorkerPool::Shared() {

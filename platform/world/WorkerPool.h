@@ -51,8 +51,9 @@ public:
     // Restarts the shared pool with `threads` threads (the caller included; 1 = single-threaded,
     // for debugging; 0 = DefaultThreadCount()). Not while a loop runs.
     static void SetSharedThreadCount(int threads);
-    // The processors this process may run on (its affinity), at least 2: one worker at least,
-    // besides the caller.
+    // The processors this process may run on (its affinity), at least 1. On a single processor
+    // the caller runs every loop alone: a worker there would only take turns with it, paying a
+    // wake-up and a switch per loop.
     static int DefaultThreadCount();
 
 private:

@@ -62,7 +62,7 @@ TEST(WorkerPoolTest, SharedPoolFollowsTheAskedThreadCount) {
     EXPECT_EQ(dv::WorkerPool::Shared().ThreadCount(), 3);
     dv::WorkerPool::SetSharedThreadCount(0);
     EXPECT_EQ(dv::WorkerPool::Shared().ThreadCount(), dv::WorkerPool::DefaultThreadCount());
-    EXPECT_GE(dv::WorkerPool::DefaultThreadCount(), 2);
+    EXPECT_GE(dv::WorkerPool::DefaultThreadCount(), 1);
 }
 
 // Two crowds of mixed priorities walking through each other and a band of civilians across
