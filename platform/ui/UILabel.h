@@ -66,6 +66,7 @@ public:
     // Fits the rectangle to the text (as ResizeFreely does once).
     void MakePixelPerfect() override;
     void Fill(Batch2D& batch, const Transform2D& toBatch, float alpha, float order) override;
+    void Settle() override { UpdateLayout(); }
 
 private:
     TextStyle StyleFor(int pixelSize) const;

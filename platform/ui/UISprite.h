@@ -51,6 +51,7 @@ public:
     // to at least their borders). Nothing changes when the sprite is missing.
     void MakePixelPerfect() override;
     void Fill(Batch2D& batch, const Transform2D& toBatch, float alpha, float order) override;
+    void Settle() override { (void)CurrentSprite(); }
 
 private:
     uicache::PathCache<const SpriteAtlas> m_atlas;

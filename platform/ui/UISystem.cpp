@@ -35,7 +35,7 @@ UISystem& UISystem::Get() {
         });
         engine.AddStage(FrameStage::Visibility, "ui batch", [weak] {
             if (auto s = weak.lock()) {
-                s->Build();
+                s->FrameStep();
             }
         });
     }
@@ -51,7 +51,11 @@ UISystem* UISystem::TryGet() {
 
 const Batch2D* UISystem::FrameBatch() {
     UISystem* s = TryGet();
-    return s != nullptr && s->m_built ? &s->m_batch : nullptr;
+    if (s == nullptr) {
+        return nullptr;
+    }
+    s->Wanted();
+    return s->m_built ? &s->m_batch : nullptr;
 }
 
 std::optional<Rect2D> UISystem::FrameView() {
@@ -61,8 +65,28 @@ std::optional<Rect2D> UISystem::FrameView() {
 
 void UISystem::BuildNow() {
     if (Engine::TryGet() != nullptr) {
-        Get().Build();
+        UISystem& s = Get();
+        s.m_wanted = true;
+        s.Prepare();
+        s.Build(true);
     }
+}
+
+const std::vector<const UIWidget*>& UISystem::DrawnWidgets() {
+    Wanted();
+    return m_drawn;
+}
+
+void UISystem::Wanted() {
+    m_wanted = true;
+    if (m_stale) {
+        Build(true);
+    }
+}
+
+void UISystem::FrameStep() {
+    Prepare();
+    Build(m_wanted);
 }
 
 void UISystem::AddTween(UITweener& tween) {
@@ -94,23 +118,31 @@ void UISystem::AdvanceTweens() {
     std::erase(m_tweens, static_cast<UITweener*>(nullptr));
 }
 
-void UISystem::Build() {
+void UISystem::Prepare() {
     for (UIRoot* root : UIRoot::All()) {
         root->UpdateScale();
     }
-    m_batch.Clear();
-    m_keepAlive.clear();
-    m_items.clear();
-    m_drawn.clear();
     m_view.reset();
-
-    std::vector<UIWidget*>& widgets = m_widgets;
-    int order = 0;
     for (UICamera* camera : UICamera::All()) {
         camera->SyncCamera();
         if (!m_view) {
             m_view = camera->ViewRect();
         }
+    }
+}
+
+void UISystem::Build(bool draw) {
+    m_stale = !draw;
+    m_items.clear();
+    if (draw) {
+        m_batch.Clear();
+        m_keepAlive.clear();
+        m_drawn.clear();
+    }
+
+    std::vector<UIWidget*>& widgets = m_widgets;
+    int order = 0;
+    for (UICamera* camera : UICamera::All()) {
         const Transform* frame = &camera->transform();
         GameObject& root = camera->TreeRoot();
         if (!root.ActiveInHierarchy()) {
@@ -175,6 +207,12 @@ void UISystem::Build() {
         return a.order < b.order;
     });
 
+    if (!draw) {
+        for (const Item& item : m_items) {
+            item.widget->Settle();
+        }
+        return;
+    }
     // Every draw gets the same batch depth: the batch keeps the order of equal depths, and the
     // order above already is the drawing order.
     bool clipped = false;

@@ -6,10 +6,15 @@
 //                              scroll views glide
 //   FrameStage::Simulation     tweens advance, in the order they were enabled
 //   FrameStage::Visibility     after LateUpdate (markers have moved): every UIRoot takes the
-//                              screen's scale, and every active tree seen by a UI camera is drawn
-//                              into one Batch2D, in drawing order (UIWidget.h)
-// The presentation backend draws FrameBatch() over FrameView() after the world. Headless runs
-// build the batch too, so layout and touches behave the same without a window.
+//                              screen's scale and the UI cameras their view, and every active
+//                              tree seen by a UI camera is drawn into one Batch2D, in drawing
+//                              order (UIWidget.h)
+// The presentation backend draws FrameBatch() over FrameView() after the world. Until someone
+// asks for the batch (FrameBatch, DrawnWidgets, BuildNow) it is not drawn: a headless run never
+// looks at it. Everything else the stage does goes on every frame, so layout and touches behave
+// the same without a window: scales, views, and what drawing works out on the way (labels lay
+// out their text, UIWidget::Settle). The first request draws the batch on the spot from the
+// state of that moment, and from then on every Visibility stage draws it.
 //
 //     backend.SetUiBatch(dv::UISystem::FrameBatch(), dv::UISystem::FrameView());
 #pragma once
@@ -47,7 +52,7 @@ public:
     static void BuildNow();
 
     // Widgets in the last batch, in the order they were drawn (tests and tools look at it).
-    const std::vector<const UIWidget*>& DrawnWidgets() const { return m_drawn; }
+    const std::vector<const UIWidget*>& DrawnWidgets();
 
     void AddTween(UITweener& tween);
     void RemoveTween(UITweener& tween);
@@ -57,10 +62,20 @@ public:
 private:
     UISystem() = default;
     void AdvanceTweens();
-    void Build();
+    // The Visibility stage: Prepare, then Build, drawing when the batch is wanted.
+    void FrameStep();
+    // Scales of the roots, views of the UI cameras, the frame's view rect.
+    void Prepare();
+    // Finds the widgets to draw and their order; draws them into the batch, or without `draw`
+    // only settles them (the last batch is kept, marked stale).
+    void Build(bool draw);
+    // A request for the batch: draws it now if the last Visibility stage skipped it.
+    void Wanted();
 
     Batch2D m_batch;
     bool m_built = false;
+    bool m_wanted = false; // someone has asked for the batch: draw it every frame
+    bool m_stale = false;  // the last Visibility stage skipped the drawing
     std::optional<Rect2D> m_view;
     std::vector<UITweener*> m_tweens;
     std::vector<const UIWidget*> m_drawn;

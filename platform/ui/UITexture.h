@@ -35,6 +35,7 @@ public:
     // Resizes the rectangle to the picture's pixel size (times the uvRect share).
     void MakePixelPerfect() override;
     void Fill(Batch2D& batch, const Transform2D& toBatch, float alpha, float order) override;
+    void Settle() override { (void)CurrentImage(); }
 
 private:
     std::shared_ptr<const Image> m_image;

@@ -61,6 +61,9 @@ public:
         (void)alpha;
         (void)order;
     }
+    // What Fill works out on the way besides the draws (a label's layout, which may resize it; a
+    // sprite's lookup in its atlas), for frames whose batch nobody draws.
+    virtual void Settle() {}
 
 protected:
     // `color` with its alpha multiplied by `alpha` (the panel alpha Fill is given).

@@ -1,5 +1,8 @@
-// The UI batch built headless: what is drawn, in which order, how faded, over which view.
+// The UI batch built headless: what is drawn, in which order, how faded, over which view, and
+// from when on it is drawn at all.
 #include "UiTestScene.h"
+
+#include "platform/ui/UILabel.h"
 
 #include <gtest/gtest.h>
 
@@ -99,3 +102,33 @@ TEST(UIBatchTest, AStoppedUICameraDrawsNothing) {
 }
 
 } // namespace
+
+// Headless runs never ask for the batch, so it is drawn only from the first request on; what
+// drawing works out besides the draws (a label sizing itself to its text) happens every frame.
+TEST(UIBatchTest, TheBatchIsDrawnFromItsFirstRequestOnAndLabelsLayOutEitherWay) {
+    uitest::UiScene ui;
+    dv::UIPanel* panel = ui.Panel("Panel", 0.0f);
+    dv::UISprite* sprite = SpriteIn(ui, panel, "Shown", 10, 0);
+    auto* label = ui.Child(&panel->gameObject(), "Label")->AddComponent<dv::UILabel>();
+    label->text = "12";
+    label->SetDimensions(1, 1);
+    ui.world.Step(1);
+    EXPECT_GT(label->width, 1.0f) << "the label took its printed size without a batch being asked for";
+    const float twoDigits = label->width;
+
+    // Changed after the frame: the first request draws the state of that moment.
+    sprite->SetDimensions(20, 10);
+    const dv::Batch2D* batch = dv::UISystem::FrameBatch();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(QuadWidths(*batch).front(), 20);
+
+    // From now on each frame's Visibility stage draws it: a change after the frame waits for the
+    // next one.
+    label->text = "1234";
+    ui.world.Step(1);
+    EXPECT_GT(label->width, twoDigits);
+    sprite->SetDimensions(30, 10);
+    EXPECT_EQ(QuadWidths(*dv::UISystem::FrameBatch()).front(), 20);
+    ui.world.Step(1);
+    EXPECT_EQ(QuadWidths(*dv::UISystem::FrameBatch()).front(), 30);
+}
