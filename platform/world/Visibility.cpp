@@ -2,6 +2,7 @@
 
 #include "platform/world/BoundsComponent.h"
 #include "platform/world/Camera.h"
+#include "platform/world/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,22 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
         }
     }
     m_notices.clear();
-    for (Group& group : m_groups) {
+    // Thousands of objects lie all over the heap and nearly each has one box: their objects (the
+    // transform lives inside) and bounds components are asked for a few groups ahead, so that
+    // those reads overlap instead of waiting on each in turn.
+    const size_t groupCount = m_groups.size();
+    for (size_t g = 0; g < groupCount; ++g) {
+        if (g + 2 * kPrefetchAhead < groupCount) {
+            const Group& ahead = m_groups[g + 2 * kPrefetchAhead];
+            __builtin_prefetch(ahead.members.data());
+            PrefetchWhole(ahead.object);
+        }
+        if (g + kPrefetchAhead < groupCount) {
+            for (const BoundsComponent* member : m_groups[g + kPrefetchAhead].members) {
+                PrefetchWhole(member);
+            }
+        }
+        Group& group = m_groups[g];
         if (!group.object->ActiveInHierarchy()) {
             continue;
         }
