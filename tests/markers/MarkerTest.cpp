@@ -273,6 +273,7 @@ TEST_F(MarkerTest, APinnedCounterStaysWhollyOnTheScreenOnEitherPhone) {
             counter->Init(rival);
             world.Step(4);
             ExpectOnScreen(counter->gameObject(), what);
+            game->GameStart = true; // locators show only while a match runs
             auto* locator = MakeMarker<ItemPosUI>("UI/ItemPosUI");
             locator->Init(&rival->gameObject());
             world.Step(4);
@@ -340,6 +341,7 @@ TEST_F(MarkerTest, PopUpsStayWhereTheyWereShownAndHideOnTime) {
 
 TEST_F(MarkerTest, ALocatorShowsTheDistanceAndHidesWhenItsBoxGoes) {
     UsePhone(k916);
+    game->GameStart = true;
     AddLeader(0, Vector3::zero, 0);
     dv::GameObject* box = dv::GameObject::Create("ItemBox");
     box->transform().SetPosition({0.0f, 0.0f, 9.0f});
@@ -356,6 +358,25 @@ TEST_F(MarkerTest, ALocatorShowsTheDistanceAndHidesWhenItsBoxGoes) {
 
     box->SetActive(false);
     world.Step(2);
+    EXPECT_FALSE(locator->gameObject().ActiveSelf());
+}
+
+// The boxes of an ended match stay out until the reset; their locators must not draw over the
+// end panel meanwhile.
+TEST_F(MarkerTest, ALocatorHidesWhenTheMatchEndsThoughItsBoxStaysOut) {
+    UsePhone(k916);
+    game->GameStart = true;
+    AddLeader(0, Vector3::zero, 0);
+    dv::GameObject* box = dv::GameObject::Create("ItemBox");
+    box->transform().SetPosition({0.0f, 0.0f, 60.0f});
+    auto* locator = MakeMarker<ItemPosUI>("UI/ItemPosUI");
+    locator->Init(box);
+    world.Step(2);
+    EXPECT_TRUE(locator->gameObject().ActiveSelf());
+
+    game->GameStart = false;
+    world.Step(2);
+    EXPECT_TRUE(box->ActiveSelf());
     EXPECT_FALSE(locator->gameObject().ActiveSelf());
 }
 

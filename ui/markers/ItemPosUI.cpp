@@ -1,5 +1,6 @@
 #include "ui/markers/ItemPosUI.h"
 
+#include "match/GameInfo.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -63,7 +64,11 @@ void ItemPosUI::LateUpdate() {
         return;
     }
     const dv::GameObject* box = ParentObj.Get();
-    if (box == nullptr || !box->ActiveInHierarchy()) {
+    // The boxes of an ended match stay on the street until the world is reset, but their
+    // locators would draw over the end panel and its continue button: they go when the match does.
+    const GameInfo* game = GameInfo::_GameInfo.Get();
+    const bool matchOver = game != nullptr && !game->GameStart;
+    if (box == nullptr || !box->ActiveInHierarchy() || matchOver) {
         gameObject().SetActive(false);
         return;
     }
