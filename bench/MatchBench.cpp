@@ -10,7 +10,8 @@
 //                the screens between matches included)
 //   stress       on processors 0-3 (a phone has at least four): a match is played until every
 //                civilian is out, then the user's crowd is grown to 1,000 members and every
-//                rival's to 300, markers and culling on as in play; F frames (default 600) at
+//                rival's to 300, markers and culling on as in play (a seed whose match has lost a
+//                leader by then is passed over for the next); F frames (default 600) at
 //                1/60 s are timed, then F more with the frame profiler installed for the split
 //                by subsystem; the cost is given as a share of a 16.7 ms frame
 //   draws        the same stress scene drawn offscreen at quality 3 (540 x 960, the real match's
@@ -162,8 +163,9 @@ public:
     }
 
     ~Game() {
+        // No quit notices: they would mark the whole program as quitting, and a next game made
+        // in this process (another seed) could then make no managers.
         m_run.reset();
-        m_engine->NotifyQuit();
         dv::Settings::Use(nullptr);
         m_backend.reset();
         dv::AudioSystem::Stop();
@@ -384,7 +386,7 @@ void GrowCrowds(GameInfo& game) {
 // Plays a match until every civilian is out, then grows the crowds. False (said why) on failure.
 bool MakeStressScene(Game& game) {
     if (!game.Loaded() || !game.FramesUntil(MatchRunning, 600.0)) {
-        std::printf("stress: no match started\n");
+        std::printf("  no match started\n");
         return false;
     }
     size_t capacity = 0;
@@ -397,13 +399,19 @@ bool MakeStressScene(Game& game) {
     const size_t out = CiviliansOnStreet(capacity);
     GameInfo* info = GameInfo::_GameInfo.Get();
     if (info == nullptr || !info->GameStart) {
-        std::printf("stress: the match ended before the scene was ready\n");
+        std::printf("  the match ended before the scene was ready\n");
         return false;
+    }
+    for (const auto& ref : info->CreateUnits) {
+        if (const Unit* unit = ref.Get(); unit == nullptr || !unit->Active) {
+            std::printf("  a leader was absorbed before the scene was ready\n");
+            return false;
+        }
     }
     GrowCrowds(*info);
     // The match clock is held up so the measured frames stay inside the match.
     info->PlayTime = GameInfo::kMatchSeconds;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 5; ++i) {
         game.Frame(); // settle: new members find their places, pools and markers warm up
     }
     std::printf("  scene: %zu of %zu civilians out; crowds", out, capacity);
@@ -496,14 +504,36 @@ private:
     double m_nested = 0.0;
 };
 
+// The stress scene needs all eight leaders in play when the last civilian comes out; a match in
+// which the bot or a rival has absorbed one by then is set aside for the next seed.
+constexpr int kStressSeedTries = 8;
+
+std::unique_ptr<Game> StressGame(uint64_t seed, bool offscreen) {
+    for (int attempt = 0; attempt < kStressSeedTries; ++attempt, ++seed) {
+        auto game = std::make_unique<Game>(seed, offscreen);
+        if (offscreen && game->Backend() == nullptr) {
+            std::printf("  no OpenGL context could be made offscreen\n");
+            return nullptr;
+        }
+        dv::Application::SetQualityLevel(3);
+        std::printf("  seed %llu:\n", static_cast<unsigned long long>(seed));
+        if (MakeStressScene(*game)) {
+            return game;
+        }
+    }
+    std::printf("  no stress scene after %d seeds\n", kStressSeedTries);
+    return nullptr;
+}
+
 int Stress(const Settings& s) {
     PinTo(0, 3);
     dv::WorkerPool::SetSharedThreadCount(0);
     std::printf("  worker threads: %d\n", dv::WorkerPool::Shared().ThreadCount());
-    Game game(s.seed, false);
-    if (!MakeStressScene(game)) {
+    std::unique_ptr<Game> scene = StressGame(s.seed, false);
+    if (!scene) {
         return 1;
     }
+    Game& game = *scene;
     const auto start = Clock::now();
     for (int i = 0; i < s.frames; ++i) {
         game.Frame();
@@ -546,15 +576,11 @@ int Stress(const Settings& s) {
 
 int Draws(const Settings& s) {
     PinTo(0, 3);
-    Game game(s.seed, true);
-    if (game.Backend() == nullptr) {
-        std::printf("draws: no OpenGL context could be made offscreen\n");
+    std::unique_ptr<Game> scene = StressGame(s.seed, true);
+    if (!scene) {
         return 1;
     }
-    dv::Application::SetQualityLevel(3);
-    if (!MakeStressScene(game)) {
-        return 1;
-    }
+    Game& game = *scene;
     dv::Application::SetQualityLevel(3);
     constexpr int kFrames = 30;
     int worldMax = 0;
