@@ -131,6 +131,41 @@ void UISystem::Prepare() {
     }
 }
 
+void UISystem::Collect(const GameObject& object, const UIPanel* inherited) {
+    if (!object.ActiveInHierarchy()) {
+        return;
+    }
+    const UIPanel* own = object.GetComponent<UIPanel>();
+    const UIPanel* panel = own != nullptr ? own : inherited;
+    object.GetComponents<UIWidget>(m_widgets);
+    m_widgetPanels.resize(m_widgets.size(), panel);
+    for (const Transform* child : object.transform().Children()) {
+        Collect(child->gameObject(), panel);
+    }
+}
+
+const UISystem::PanelFacts& UISystem::FactsOf(const UIPanel& panel, const Transform* frame) {
+    for (const PanelFacts& known : m_panelFacts) {
+        if (known.panel == &panel) {
+            return known;
+        }
+    }
+    PanelFacts facts;
+    facts.panel = &panel;
+    facts.z = uigeom::LocalTo(frame, panel.transform())(2, 3);
+    facts.alpha = panel.FinalAlpha();
+    for (const UIPanel* p = &panel; p != nullptr; p = p->ParentPanel()) {
+        if (!p->clipping) {
+            continue;
+        }
+        const Rect2D clip = uigeom::Bounds(uigeom::LocalTo(frame, p->transform()), p->ClipRect());
+        facts.clip = facts.clipped ? uigeom::Intersect(facts.clip, clip) : clip;
+        facts.clipped = true;
+    }
+    m_panelFacts.push_back(facts);
+    return m_panelFacts.back();
+}
+
 void UISystem::Build(bool draw) {
     m_stale = !draw;
     m_items.clear();
@@ -140,7 +175,6 @@ void UISystem::Build(bool draw) {
         m_drawn.clear();
     }
 
-    std::vector<UIWidget*>& widgets = m_widgets;
     int order = 0;
     for (UICamera* camera : UICamera::All()) {
         const Transform* frame = &camera->transform();
@@ -148,14 +182,18 @@ void UISystem::Build(bool draw) {
         if (!root.ActiveInHierarchy()) {
             continue;
         }
-        widgets.clear();
-        root.GetComponentsInChildren<UIWidget>(widgets); // depth first: tree order
-        for (UIWidget* widget : widgets) {
+        m_widgets.clear();
+        m_widgetPanels.clear();
+        m_panelFacts.clear();
+        const Transform* above = root.transform().Parent();
+        Collect(root, above != nullptr ? above->gameObject().GetComponentInParent<UIPanel>() : nullptr);
+        for (size_t w = 0; w < m_widgets.size(); ++w) {
+            UIWidget* widget = m_widgets[w];
             ++order;
             if (!widget->Enabled() || !widget->gameObject().ActiveInHierarchy()) {
                 continue;
             }
-            const UIPanel* panel = widget->Panel();
+            const UIPanel* panel = m_widgetPanels[w]; // widget->Panel()
             if (panel != nullptr && !panel->Enabled()) {
                 continue; // a switched-off panel draws none of its widgets
             }
@@ -171,17 +209,12 @@ void UISystem::Build(bool draw) {
             item.order = order;
             item.z = widgetZ;
             if (panel != nullptr) {
-                item.z = uigeom::LocalTo(frame, panel->transform())(2, 3);
+                const PanelFacts& facts = FactsOf(*panel, frame);
+                item.z = facts.z;
                 item.panelDepth = panel->depth;
-                item.alpha = panel->FinalAlpha();
-                for (const UIPanel* p = panel; p != nullptr; p = p->ParentPanel()) {
-                    if (!p->clipping) {
-                        continue;
-                    }
-                    const Rect2D clip = uigeom::Bounds(uigeom::LocalTo(frame, p->transform()), p->ClipRect());
-                    item.clip = item.clipped ? uigeom::Intersect(item.clip, clip) : clip;
-                    item.clipped = true;
-                }
+                item.alpha = facts.alpha;
+                item.clipped = facts.clipped;
+                item.clip = facts.clip;
                 if (item.clipped && (item.clip.width <= 0.0f || item.clip.height <= 0.0f)) {
                     continue;
                 }

@@ -28,7 +28,10 @@
 
 namespace dv {
 
+class GameObject;
+class Transform;
 class UICamera;
+class UIPanel;
 class UITweener;
 class UIWidget;
 
@@ -71,6 +74,20 @@ private:
     void Build(bool draw);
     // A request for the batch: draws it now if the last Visibility stage skipped it.
     void Wanted();
+    // Depth first in tree order (as GetComponentsInChildren): the widgets of `object` and of its
+    // active descendants into m_widgets, each with the panel it answers to (UIWidget::Panel: the
+    // nearest on its object or above) at the same index of m_widgetPanels.
+    void Collect(const GameObject& object, const UIPanel* inherited);
+    // What a panel gives each of its widgets as seen by the UI camera at `frame`, worked out once
+    // per panel and camera in a Build.
+    struct PanelFacts {
+        const UIPanel* panel = nullptr;
+        float z = 0.0f;     // camera units
+        float alpha = 1.0f; // FinalAlpha
+        bool clipped = false;
+        Rect2D clip; // its own and every clipping panel's above it, intersected
+    };
+    const PanelFacts& FactsOf(const UIPanel& panel, const Transform* frame);
 
     Batch2D m_batch;
     bool m_built = false;
@@ -90,8 +107,10 @@ private:
         bool clipped = false;
         Rect2D clip;
     };
-    std::vector<Item> m_items;        // scratch, kept between frames
-    std::vector<UIWidget*> m_widgets; // scratch
+    std::vector<Item> m_items;                  // scratch, kept between frames
+    std::vector<UIWidget*> m_widgets;           // scratch
+    std::vector<const UIPanel*> m_widgetPanels; // scratch, one per m_widgets entry
+    std::vector<PanelFacts> m_panelFacts;       // scratch, this camera's panels so far
     std::vector<std::shared_ptr<const Image>> m_keepAlive;
 };
 
