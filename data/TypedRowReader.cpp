@@ -113,6 +113,10 @@ TypedRowReader::TableResult TypedRowReader::ReadRows(std::string_view path,
         dv::Log::Error(table + ": the table resource is missing or is not a text");
         return {};
     }
+    if (auto deep = dv::JsonTooDeep(asset->Text())) {
+        dv::Log::Error(table + ": not readable as JSON: " + *deep);
+        return {};
+    }
     dv::Json rows;
     try {
         rows = dv::Json::parse(asset->Text());

@@ -122,6 +122,10 @@ bool ReadNickName(const dv::Json& object, const char* name, std::optional<std::s
 } // namespace
 
 std::optional<UserDataInfo> UserDataInfo::FromJson(std::string_view text, std::string* error) {
+    if (auto deep = dv::JsonTooDeep(text)) {
+        Fail(error, "not JSON: " + *deep);
+        return std::nullopt;
+    }
     dv::Json j;
     try {
         j = dv::Json::parse(text);
