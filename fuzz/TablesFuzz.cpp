@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -40,14 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mgr->GetNowRankPer(exp);
         mgr->GetCostumeInfo(exp % 64);
     }
-    bool named = false;
-    mgr->GetRandomNames(9, [&](std::vector<std::string> names) {
-        named = true;
+    // Shared, not on this stack: a batch still drawing when this input ends calls back later.
+    auto named = std::make_shared<bool>(false);
+    mgr->GetRandomNames(9, [named](std::vector<std::string> names) {
+        *named = true;
         if (names.size() != 9) {
             dvfuzz::Fail("a batch of nicknames of another size than asked for");
         }
     });
-    world.StepUntil([&] { return named; }, 20);
+    world.StepUntil([&] { return *named; }, 60);
     world.log().Clear();
     return 0;
 }

@@ -39,6 +39,9 @@ constexpr float kMaxCoordinate = 1e6f;
 // kMaxSearchReach that stays far inside an int.
 constexpr float kMinTileSize = 0.01f;
 constexpr float kMaxSearchReach = 4 * kMaxCoordinate;
+// Detour's box queries visit every grid cell (tile width by tile height) the box covers; the
+// queries are clamped to the box around the tiles, and the cells of that box are bounded here.
+constexpr double kMaxGridCells = 1 << 16;
 // Detour keeps its bounding-volume boxes in 16-bit steps and converts query boxes to them.
 constexpr float kMaxQuantizedSpan = 65534.0f;
 
@@ -276,6 +279,7 @@ struct NavMeshData::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     int polygonCount = 0;
+    float bounds[6] = {0, 0, 0, 0, 0, 0}; // around every tile: min x, y, z, max x, y, z
     // Scratch space of the queries; the game asks on one thread only.
     std::vector<dtPolyRef> pathPolys = std::vector<dtPolyRef>(kMaxPathPolys);
     std::vector<float> straightPath = std::vector<float>(kMaxCorners * 3);
@@ -369,7 +373,14 @@ std::unique_ptr<NavMeshData> NavMeshData::FromBytes(std::string_view bytes, std:
             error = "tile " + std::to_string(t) + ": " + tileError;
             return nullptr;
         }
-        const int polyCount = reinterpret_cast<const dtMeshHeader*>(data)->polyCount;
+        const auto* tileHeader = reinterpret_cast<const dtMeshHeader*>(data);
+        const int polyCount = tileHeader->polyCount;
+        for (int axis = 0; axis < 3; ++axis) {
+            impl->bounds[axis] =
+                t == 0 ? tileHeader->bmin[axis] : std::fmin(impl->bounds[axis], tileHeader->bmin[axis]);
+            impl->bounds[3 + axis] =
+                t == 0 ? tileHeader->bmax[axis] : std::fmax(impl->bounds[3 + axis], tileHeader->bmax[axis]);
+        }
         if (polyCount > params.maxPolys) {
             dtFree(data);
             error = "tile " + std::to_string(t) + " has more polygons than the mesh allows";
@@ -386,6 +397,13 @@ std::unique_ptr<NavMeshData> NavMeshData::FromBytes(std::string_view bytes, std:
     }
     if (offset != payload.size()) {
         error = std::to_string(payload.size() - offset) + " stray bytes after the last tile";
+        return nullptr;
+    }
+    const double cells = (std::floor((impl->bounds[3] - impl->bounds[0]) / header.tileWidth) + 1) *
+                         (std::floor((impl->bounds[5] - impl->bounds[2]) / header.tileHeight) + 1);
+    if (!(cells <= kMaxGridCells)) {
+        error = "the tiles spread over more than " + std::to_string(static_cast<int>(kMaxGridCells)) +
+                " cells of the tile grid";
         return nullptr;
     }
     if (dtStatusFailed(impl->query->init(impl->mesh, kQueryNodes))) {
@@ -549,6 +567,9 @@ dtNavMeshQuery& NavDetourAccess::Query(const NavMeshData& mesh) {
 const dtNavMesh& NavDetourAccess::Mesh(const NavMeshData& mesh) {
     return *mesh.m_impl->mesh;
 }
+const float* NavDetourAccess::Bounds(const NavMeshData& mesh) {
+    return mesh.m_impl->bounds;
+}
 
 namespace navdetour {
 
@@ -569,10 +590,28 @@ bool NearestInSphere(const NavMeshData& mesh, const float* point, float radius, 
     // Growing boxes: a point found within a box's half-size is the nearest overall, since every
     // nearer point lies inside that box. Most questions end in the first, small box.
     float half = std::fmin(radius, 1.0f);
+    const float* bounds = NavDetourAccess::Bounds(mesh);
     for (;;) {
         NearestInSphereQuery search(query, point, half);
-        const float extents[3] = {half, half, half};
-        query.queryPolygons(point, extents, &filter, &search);
+        // The search box cut to the box around the tiles, where every polygon lies: the same
+        // polygons, and never more grid cells than the mesh spans.
+        float lo[3];
+        float hi[3];
+        bool inside = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::fmax(point[axis] - half, bounds[axis]);
+            hi[axis] = std::fmin(point[axis] + half, bounds[3 + axis]);
+            inside = inside && lo[axis] <= hi[axis];
+        }
+        if (inside) {
+            float center[3];
+            float extents[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                center[axis] = 0.5f * (lo[axis] + hi[axis]);
+                extents[axis] = 0.5f * (hi[axis] - lo[axis]);
+            }
+            query.queryPolygons(center, extents, &filter, &search);
+        }
         if (search.BestRef() != 0) {
             dtVcopy(nearest, search.Best());
             polyRef = search.BestRef();

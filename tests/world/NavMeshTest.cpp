@@ -484,6 +484,14 @@ TEST(NavMeshFileTest, DamagedFilesAreRefusedWithAReason) {
              return b;
          },
          "parameters out of range"},
+        // Detour's box queries visit every grid cell a box covers: 16 million cells here.
+        {"tiles spread over millions of grid cells",
+         [](std::string b) {
+             WriteF32(b, 28, 0.01f);
+             WriteF32(b, 32, 0.01f);
+             return b;
+         },
+         "cells of the tile grid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
