@@ -25,7 +25,30 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
+
+namespace {
+
+// CLI11 lets NaN through a range check and reads "-1" or too many digits as 2^64 - 1.
+std::string FiniteNumber(const std::string& text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value)
+               ? std::string()
+               : "expected a number, got " + text;
+}
+std::string WholeSeed(const std::string& text) {
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size()
+               ? std::string()
+               : "expected a whole number from 0 to 18446744073709551615, got " + text;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     duskvale::LaunchOptions options;
@@ -33,8 +56,10 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", options.headless, "run without a window or sound");
     app.add_option("--frames", options.frames, "quit after this many frames (0 runs until asked to quit)")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", options.seed, "seed of the random generator (0 picks one from the clock)");
+    app.add_option("--seed", options.seed, "seed of the random generator (0 picks one from the clock)")
+        ->check(WholeSeed, "SEED");
     app.add_option("--fixed-dt", options.fixedStep, "seconds per frame, for repeatable runs")
+        ->check(FiniteNumber, "SEC")
         ->check(CLI::Range(0.0001, 1.0 / 3.0));
     app.add_option("--data-dir", options.dataDir,
                    "folder for the stored settings (default: the per-user data folder)");

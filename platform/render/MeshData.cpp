@@ -34,12 +34,30 @@ bool MeshData::BeginSkin(int jointCountIn) {
     return true;
 }
 
-bool MeshData::BakeClip(std::string name, float length, const PoseSampler& sample) {
-    if (jointCount <= 0 || !(length > 0.0f) || !std::isfinite(length) || !sample) {
+bool MeshData::BakeClip(std::string name, float length, const PoseSampler& sample, std::string* error) {
+    auto refuse = [&](const std::string& why) {
+        if (error != nullptr) {
+            *error = "clip \"" + name + "\" " + why;
+        }
         return false;
+    };
+    if (jointCount <= 0 || !sample) {
+        return refuse("has no skin to bake for");
+    }
+    if (!(length > 0.0f) || !(length <= kMaxClipLength)) {
+        return refuse("lasts " + std::to_string(length) + " s; clips last more than 0 and at most " +
+                      std::to_string(static_cast<int>(kMaxClipLength)) + " s");
     }
     // Frames at 0, 1/rate, ... and one at the very end.
     const int frames = static_cast<int>(std::ceil(length * kBakeRate)) + 1;
+    const size_t rowBytes = static_cast<size_t>(jointCount) * 12 * sizeof(float);
+    const int rows = PoseRowCount() + frames;
+    if (rows > kMaxPoseRows || static_cast<size_t>(rows) * rowBytes > kMaxPoseBytes) {
+        return refuse("would take the baked poses to " + std::to_string(rows) + " rows of " +
+                      std::to_string(jointCount) + " joints, beyond " + std::to_string(kMaxPoseRows) +
+                      " rows or " + std::to_string(kMaxPoseBytes >> 20) + " MB");
+    }
+    poses.reserve(static_cast<size_t>(rows) * jointCount * 12);
     BakedClip clip{std::move(name), length, PoseRowCount(), frames};
     std::vector<Matrix4x4> matrices;
     for (int f = 0; f < frames; ++f) {
@@ -73,9 +91,8 @@ int MeshData::PoseRow(const BakedClip* clip, float time, bool loop) {
         return 0;
     }
     float t = std::max(0.0f, std::isfinite(time) ? time : 0.0f);
-    if (loop) {
-        t = std::fmod(t, clip->length);
-    }
+    // Held on the last frame, so a late time never reaches the rounding as a huge number.
+    t = loop ? std::fmod(t, clip->length) : std::min(t, clip->length);
     // Nearest frame: rows are 1/30 s apart, so this is never off by more than 1/60 s.
     const int frame = static_cast<int>(std::lround(t * kBakeRate));
     const int last = loop ? std::max(0, clip->rowCount - 2) : clip->rowCount - 1;

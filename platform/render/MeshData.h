@@ -54,6 +54,11 @@ struct MeshData {
     static constexpr float kBakeRate = 30.0f; // frames a second
     static constexpr int kMaxJoints = 255;    // joint indices are bytes
     static constexpr int kMaxSlots = 4;       // material slots a draw carries colours for
+    // Bake limits, so that a small model file cannot ask for gigabytes of poses. Our clips
+    // last a few seconds; the rows go to one texture, and phones promise 2048 rows at least.
+    static constexpr float kMaxClipLength = 60.0f;             // seconds
+    static constexpr int kMaxPoseRows = 4096;                  // rows of all clips, the bind pose included
+    static constexpr size_t kMaxPoseBytes = 16u * 1024 * 1024; // rows x joints x 12 floats
 
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
@@ -78,9 +83,11 @@ struct MeshData {
     // rows with the bind pose. False for an unusable count.
     bool BeginSkin(int jointCountIn);
     // Bakes a clip: `sample(time, matrices)` fills one skinning matrix per joint at `time`
-    // seconds into the clip. Clips of zero or negative length are refused.
+    // seconds into the clip. Refused, with the reason in `error` and nothing baked: clips of
+    // zero, negative or not-a-number length, longer than kMaxClipLength, or whose rows would
+    // take the mesh past kMaxPoseRows or kMaxPoseBytes.
     using PoseSampler = std::function<void(float time, std::vector<Matrix4x4>& matrices)>;
-    bool BakeClip(std::string name, float length, const PoseSampler& sample);
+    bool BakeClip(std::string name, float length, const PoseSampler& sample, std::string* error = nullptr);
     const BakedClip* FindClip(std::string_view name) const { return FindClip(clips, name); }
     // The clip of that name among `clipList` (a mesh's clips kept without the rest of it).
     static const BakedClip* FindClip(const std::vector<BakedClip>& clipList, std::string_view name);

@@ -79,10 +79,18 @@ std::optional<MeshData> MeshDataFromModel(const ModelAsset& model, const ModelMe
     if (skinned) {
         out.BeginSkin(static_cast<int>(model.skin.joints.size()));
         for (const ModelClip& clip : model.clips) {
-            out.BakeClip(clip.name, clip.length, [&](float time, std::vector<Matrix4x4>& matrices) {
-                // The clip is sampled as a one-shot: the bake covers [0, length] itself.
-                model.SampleJointMatrices(clip.name, time, false, matrices);
-            });
+            std::string error;
+            const bool baked = out.BakeClip(
+                clip.name, clip.length,
+                [&](float time, std::vector<Matrix4x4>& matrices) {
+                    // The clip is sampled as a one-shot: the bake covers [0, length] itself.
+                    model.SampleJointMatrices(clip.name, time, false, matrices);
+                },
+                &error);
+            if (!baked) {
+                Log::Error("renderer: " + std::string(meshPath) + " refused: " + error);
+                return std::nullopt;
+            }
         }
     }
     return out;

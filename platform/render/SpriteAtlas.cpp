@@ -3,14 +3,19 @@
 #include "platform/assets/Json.h"
 #include "platform/core/Log.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace dv {
 
 namespace {
 
+// Pivots are fractions of the sprite; a few sprites' lengths out is already far off any use.
+constexpr double kMaxPivot = 16.0;
+
 // Reads a number member; `fallback` when it is absent, nothing when it is there but not a number.
-std::optional<float> Number(const Json& object, const char* key, float fallback) {
+// Read as a double: a float would turn 1e39 into infinity on the way.
+std::optional<double> Number(const Json& object, const char* key, double fallback) {
     auto it = object.find(key);
     if (it == object.end()) {
         return fallback;
@@ -18,7 +23,16 @@ std::optional<float> Number(const Json& object, const char* key, float fallback)
     if (!it->is_number()) {
         return std::nullopt;
     }
-    return it->get<float>();
+    return it->get<double>();
+}
+
+// A picture side as the description gives it, when an int holds it (checked before the
+// conversion, which is undefined beyond).
+std::optional<int> PictureSide(const std::optional<double>& value) {
+    if (!value || !(*value >= 0.0 && *value < 2147483648.0)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
 }
 
 } // namespace
@@ -32,10 +46,9 @@ std::optional<SpriteAtlas> SpriteAtlas::FromJson(std::string_view json, Image im
         Log::Error("sprite atlas " + name + ": no \"sprites\" object");
         return std::nullopt;
     }
-    const auto width = Number(*parsed, "width", static_cast<float>(image.Width()));
-    const auto height = Number(*parsed, "height", static_cast<float>(image.Height()));
-    if (!width || !height || static_cast<int>(*width) != image.Width() ||
-        static_cast<int>(*height) != image.Height()) {
+    const auto width = PictureSide(Number(*parsed, "width", image.Width()));
+    const auto height = PictureSide(Number(*parsed, "height", image.Height()));
+    if (!width || !height || *width != image.Width() || *height != image.Height()) {
         Log::Error("sprite atlas " + name + ": the description is for another picture size than " +
                    std::to_string(image.Width()) + "x" + std::to_string(image.Height()));
         return std::nullopt;
@@ -58,12 +71,12 @@ std::optional<SpriteAtlas> SpriteAtlas::FromJson(std::string_view json, Image im
             bad("not an object");
             continue;
         }
-        const auto x = Number(entry, "x", -1.0f);
-        const auto y = Number(entry, "y", -1.0f);
-        const auto w = Number(entry, "w", 0.0f);
-        const auto h = Number(entry, "h", 0.0f);
-        if (!x || !y || !w || !h || *x < 0.0f || *y < 0.0f || *w < 1.0f || *h < 1.0f ||
-            *x + *w > static_cast<float>(image.Width()) || *y + *h > static_cast<float>(image.Height())) {
+        const auto x = Number(entry, "x", -1.0);
+        const auto y = Number(entry, "y", -1.0);
+        const auto w = Number(entry, "w", 0.0);
+        const auto h = Number(entry, "h", 0.0);
+        if (!x || !y || !w || !h || !(*x >= 0.0) || !(*y >= 0.0) || !(*w >= 1.0) || !(*h >= 1.0) ||
+            !(*x + *w <= image.Width()) || !(*y + *h <= image.Height())) {
             bad("its rectangle is missing or outside the picture");
             continue;
         }
@@ -79,24 +92,31 @@ std::optional<SpriteAtlas> SpriteAtlas::FromJson(std::string_view json, Image im
                 bad("\"pivot\" is not two numbers");
                 continue;
             }
-            sprite.pivot = {(*pivot)[0].get<float>(), (*pivot)[1].get<float>()};
+            const double px = (*pivot)[0].get<double>();
+            const double py = (*pivot)[1].get<double>();
+            if (!(std::fabs(px) <= kMaxPivot) || !(std::fabs(py) <= kMaxPivot)) {
+                bad("\"pivot\" is too far outside the sprite");
+                continue;
+            }
+            sprite.pivot = {static_cast<float>(px), static_cast<float>(py)};
         }
         if (auto border = entry.find("border"); border != entry.end()) {
             bool ok = border->is_array() && border->size() == 4;
+            double sides[4] = {0, 0, 0, 0};
             for (size_t i = 0; ok && i < 4; ++i) {
-                ok = (*border)[i].is_number() && (*border)[i].get<float>() >= 0.0f;
+                ok = (*border)[i].is_number() && (*border)[i].get<double>() >= 0.0;
+                sides[i] = ok ? (*border)[i].get<double>() : 0.0;
             }
             if (!ok) {
                 bad("\"border\" is not four numbers of 0 or more");
                 continue;
             }
-            sprite.border = {(*border)[0].get<float>(), (*border)[1].get<float>(), (*border)[2].get<float>(),
-                             (*border)[3].get<float>()};
-            if (sprite.border.left + sprite.border.right > *w ||
-                sprite.border.bottom + sprite.border.top > *h) {
+            if (!(sides[0] + sides[2] <= *w) || !(sides[1] + sides[3] <= *h)) {
                 bad("its borders are wider than the sprite");
                 continue;
             }
+            sprite.border = {static_cast<float>(sides[0]), static_cast<float>(sides[1]),
+                             static_cast<float>(sides[2]), static_cast<float>(sides[3])};
         }
         sprite.u0 = static_cast<float>(sprite.x) * inverseWidth;
         sprite.v0 = static_cast<float>(sprite.y) * inverseHeight;

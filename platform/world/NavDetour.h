@@ -18,6 +18,8 @@ class NavMeshData;
 struct NavDetourAccess {
     static dtNavMeshQuery& Query(const NavMeshData& mesh);
     static const dtNavMesh& Mesh(const NavMeshData& mesh);
+    // The box around every tile: min x, y, z, then max x, y, z.
+    static const float* Bounds(const NavMeshData& mesh);
 };
 
 namespace navdetour {

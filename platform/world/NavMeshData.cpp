@@ -20,7 +20,6 @@ static_assert(sizeof(dtPolyRef) == 4, "Debian's Detour uses 32-bit polygon refs:
 
 namespace {
 
-using navdetour::IsFinite;
 using navdetour::ToFloats;
 using navdetour::ToVector;
 
@@ -32,6 +31,43 @@ constexpr int kMaxWallSegments = 64;   // wall pieces of one polygon (6 edges, s
 constexpr float kMaxEdgeSearch = 4096; // no city is wider; beyond it a mesh with no rim is broken
 // Tile data counts beyond these are damage, not a bigger city.
 constexpr int kMaxTileCount = 1 << 22;
+// Coordinates beyond this are damage too. It keeps every squared distance Detour works out
+// between two points of the mesh finite: an infinite one never counts as the nearest, and then
+// Detour's closest-point search is left with no edge at all.
+constexpr float kMaxCoordinate = 1e6f;
+// Detour turns (point - origin) / tile size into an int tile index: with points within
+// kMaxSearchReach that stays far inside an int.
+constexpr float kMinTileSize = 0.01f;
+constexpr float kMaxSearchReach = 4 * kMaxCoordinate;
+// Detour's box queries visit every grid cell (tile width by tile height) the box covers; the
+// queries are clamped to the box around the tiles, and the cells of that box are bounded here.
+constexpr double kMaxGridCells = 1 << 16;
+// Detour keeps its bounding-volume boxes in 16-bit steps and converts query boxes to them.
+constexpr float kMaxQuantizedSpan = 65534.0f;
+
+bool WithinSearchReach(const float* point) {
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(point[i]) <= kMaxSearchReach)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WithinReach(const float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!(std::fabs(values[i]) <= kMaxCoordinate)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A detail triangle edge that lies on the polygon's outline (Detour's DT_DETAIL_EDGE_BOUNDARY,
+// two bits per edge).
+bool HasOutlineEdge(unsigned char edgeFlags) {
+    return (edgeFlags & 0x15) != 0;
+}
 
 int64_t Align4(int64_t size) {
     return (size + 3) & ~int64_t{3};
@@ -70,9 +106,24 @@ bool ValidateTile(const unsigned char* data, size_t size, std::string& error) {
         error = "tile counts do not fit together";
         return false;
     }
-    if (!IsFinite(header->bmin, 3) || !IsFinite(header->bmax, 3) || !std::isfinite(header->bvQuantFactor)) {
-        error = "tile bounds are not numbers";
+    // At least one link: Detour writes the end of its free list at links[maxLinkCount - 1].
+    if (header->maxLinkCount < 1) {
+        error = "tile has no room for links";
         return false;
+    }
+    const float agent[] = {header->walkableHeight, header->walkableRadius, header->walkableClimb};
+    if (!WithinReach(header->bmin, 3) || !WithinReach(header->bmax, 3) || !WithinReach(agent, 3) ||
+        !std::isfinite(header->bvQuantFactor)) {
+        error = "tile bounds are not numbers within reach";
+        return false;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const float span = header->bmax[axis] - header->bmin[axis];
+        if (!(span >= 0.0f) || !(header->bvQuantFactor >= 0.0f) ||
+            !(header->bvQuantFactor * span <= kMaxQuantizedSpan)) {
+            error = "tile bounds do not fit Detour's 16-bit boxes";
+            return false;
+        }
     }
 
     const int64_t headerSize = Align4(sizeof(dtMeshHeader));
@@ -107,8 +158,9 @@ bool ValidateTile(const unsigned char* data, size_t size, std::string& error) {
     cursor += bvTreeSize;
     const auto* offMesh = reinterpret_cast<const dtOffMeshConnection*>(cursor);
 
-    if (!IsFinite(verts, 3 * header->vertCount) || !IsFinite(detailVerts, 3 * header->detailVertCount)) {
-        error = "tile vertices are not numbers";
+    if (!WithinReach(verts, 3 * header->vertCount) ||
+        !WithinReach(detailVerts, 3 * header->detailVertCount)) {
+        error = "tile vertices are not numbers within reach";
         return false;
     }
     for (int i = 0; i < header->polyCount; ++i) {
@@ -118,6 +170,12 @@ bool ValidateTile(const unsigned char* data, size_t size, std::string& error) {
         if (poly.getType() != expectedType || poly.vertCount > DT_VERTS_PER_POLYGON ||
             poly.vertCount < (offMeshPoly ? 2 : 3)) {
             error = "polygon " + std::to_string(i) + " is malformed";
+            return false;
+        }
+        // Area bits are 1 << area in an int mask; the areas are 0 .. NavArea::kCount - 1.
+        if (poly.getArea() >= NavArea::kCount) {
+            error = "polygon " + std::to_string(i) + " has area " + std::to_string(poly.getArea()) +
+                    ", beyond the " + std::to_string(NavArea::kCount) + " areas";
             return false;
         }
         for (int j = 0; j < poly.vertCount; ++j) {
@@ -137,12 +195,20 @@ bool ValidateTile(const unsigned char* data, size_t size, std::string& error) {
             return false;
         }
         const int vertexLimit = polys[i].vertCount + detail.vertCount;
+        bool outline = false;
         for (unsigned int t = 0; t < detail.triCount; ++t) {
             const unsigned char* tri = detailTris + (size_t{detail.triBase} + t) * 4;
             if (tri[0] >= vertexLimit || tri[1] >= vertexLimit || tri[2] >= vertexLimit) {
                 error = "detail triangle of polygon " + std::to_string(i) + " points outside the tile";
                 return false;
             }
+            outline = outline || HasOutlineEdge(tri[3]);
+        }
+        // The nearest point beside a polygon is taken on the outline edges of its detail
+        // triangles; Detour assumes there is one and dereferences null when there is none.
+        if (!outline) {
+            error = "polygon " + std::to_string(i) + " has no detail triangle on its outline";
+            return false;
         }
     }
     for (int i = 0; i < header->bvNodeCount; ++i) {
@@ -156,7 +222,8 @@ bool ValidateTile(const unsigned char* data, size_t size, std::string& error) {
     }
     for (int i = 0; i < header->offMeshConCount; ++i) {
         if (offMesh[i].poly < header->offMeshBase || offMesh[i].poly >= header->polyCount ||
-            !IsFinite(offMesh[i].pos, 6)) {
+            !WithinReach(offMesh[i].pos, 6) || !(offMesh[i].rad >= 0.0f) ||
+            !(offMesh[i].rad <= kMaxCoordinate)) {
             error = "off-mesh link " + std::to_string(i) + " is malformed";
             return false;
         }
@@ -212,6 +279,7 @@ struct NavMeshData::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     int polygonCount = 0;
+    float bounds[6] = {0, 0, 0, 0, 0, 0}; // around every tile: min x, y, z, max x, y, z
     // Scratch space of the queries; the game asks on one thread only.
     std::vector<dtPolyRef> pathPolys = std::vector<dtPolyRef>(kMaxPathPolys);
     std::vector<float> straightPath = std::vector<float>(kMaxCorners * 3);
@@ -254,9 +322,9 @@ std::unique_ptr<NavMeshData> NavMeshData::FromBytes(std::string_view bytes, std:
     }
     if (header.tileCount == 0 || header.tileCount > navfile::kNavMeshMaxTiles ||
         header.maxTiles < header.tileCount || header.maxTiles > navfile::kNavMeshMaxTiles ||
-        header.maxPolysPerTile == 0 || header.maxPolysPerTile > 0x8000 || !IsFinite(header.origin, 3) ||
-        !(header.tileWidth > 0) || !(header.tileHeight > 0) || !std::isfinite(header.tileWidth) ||
-        !std::isfinite(header.tileHeight)) {
+        header.maxPolysPerTile == 0 || header.maxPolysPerTile > 0x8000 || !WithinReach(header.origin, 3) ||
+        !(header.tileWidth >= kMinTileSize) || !(header.tileHeight >= kMinTileSize) ||
+        !(header.tileWidth <= kMaxCoordinate) || !(header.tileHeight <= kMaxCoordinate)) {
         error = "mesh parameters out of range";
         return nullptr;
     }
@@ -305,7 +373,14 @@ std::unique_ptr<NavMeshData> NavMeshData::FromBytes(std::string_view bytes, std:
             error = "tile " + std::to_string(t) + ": " + tileError;
             return nullptr;
         }
-        const int polyCount = reinterpret_cast<const dtMeshHeader*>(data)->polyCount;
+        const auto* tileHeader = reinterpret_cast<const dtMeshHeader*>(data);
+        const int polyCount = tileHeader->polyCount;
+        for (int axis = 0; axis < 3; ++axis) {
+            impl->bounds[axis] =
+                t == 0 ? tileHeader->bmin[axis] : std::fmin(impl->bounds[axis], tileHeader->bmin[axis]);
+            impl->bounds[3 + axis] =
+                t == 0 ? tileHeader->bmax[axis] : std::fmax(impl->bounds[3 + axis], tileHeader->bmax[axis]);
+        }
         if (polyCount > params.maxPolys) {
             dtFree(data);
             error = "tile " + std::to_string(t) + " has more polygons than the mesh allows";
@@ -322,6 +397,13 @@ std::unique_ptr<NavMeshData> NavMeshData::FromBytes(std::string_view bytes, std:
     }
     if (offset != payload.size()) {
         error = std::to_string(payload.size() - offset) + " stray bytes after the last tile";
+        return nullptr;
+    }
+    const double cells = (std::floor((impl->bounds[3] - impl->bounds[0]) / header.tileWidth) + 1) *
+                         (std::floor((impl->bounds[5] - impl->bounds[2]) / header.tileHeight) + 1);
+    if (!(cells <= kMaxGridCells)) {
+        error = "the tiles spread over more than " + std::to_string(static_cast<int>(kMaxGridCells)) +
+                " cells of the tile grid";
         return nullptr;
     }
     if (dtStatusFailed(impl->query->init(impl->mesh, kQueryNodes))) {
@@ -485,6 +567,9 @@ dtNavMeshQuery& NavDetourAccess::Query(const NavMeshData& mesh) {
 const dtNavMesh& NavDetourAccess::Mesh(const NavMeshData& mesh) {
     return *mesh.m_impl->mesh;
 }
+const float* NavDetourAccess::Bounds(const NavMeshData& mesh) {
+    return mesh.m_impl->bounds;
+}
 
 namespace navdetour {
 
@@ -495,17 +580,38 @@ void SetAreaMask(dtQueryFilter& filter, int areaMask) {
 
 bool NearestInSphere(const NavMeshData& mesh, const float* point, float radius, const dtQueryFilter& filter,
                      float* nearest, unsigned int& polyRef) {
-    if (!(radius >= 0.0f) || !IsFinite(point, 3)) {
+    if (!(radius >= 0.0f) || !WithinSearchReach(point)) {
         return false;
     }
+    // No two points of a mesh are farther apart than this, and Detour converts the search box
+    // to tile indices, which a huge box would overflow.
+    radius = std::fmin(radius, kMaxSearchReach);
     const dtNavMeshQuery& query = NavDetourAccess::Query(mesh);
     // Growing boxes: a point found within a box's half-size is the nearest overall, since every
     // nearer point lies inside that box. Most questions end in the first, small box.
     float half = std::fmin(radius, 1.0f);
+    const float* bounds = NavDetourAccess::Bounds(mesh);
     for (;;) {
         NearestInSphereQuery search(query, point, half);
-        const float extents[3] = {half, half, half};
-        query.queryPolygons(point, extents, &filter, &search);
+        // The search box cut to the box around the tiles, where every polygon lies: the same
+        // polygons, and never more grid cells than the mesh spans.
+        float lo[3];
+        float hi[3];
+        bool inside = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::fmax(point[axis] - half, bounds[axis]);
+            hi[axis] = std::fmin(point[axis] + half, bounds[3 + axis]);
+            inside = inside && lo[axis] <= hi[axis];
+        }
+        if (inside) {
+            float center[3];
+            float extents[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                center[axis] = 0.5f * (lo[axis] + hi[axis]);
+                extents[axis] = 0.5f * (hi[axis] - lo[axis]);
+            }
+            query.queryPolygons(center, extents, &filter, &search);
+        }
         if (search.BestRef() != 0) {
             dtVcopy(nearest, search.Best());
             polyRef = search.BestRef();

@@ -48,15 +48,19 @@ public:
     // Points within this many units of the surface count as on the mesh.
     static constexpr float kOnMeshRadius = 3.0f;
 
-    // Reads a .navmesh file. Damaged or foreign bytes give nullptr and a reason in `error`;
-    // every count and index in the file is checked before Detour sees it.
+    // Reads a .navmesh file. Damaged or foreign bytes give nullptr and a reason in `error`.
+    // Everything in the file that Detour dereferences or converts is checked before Detour sees
+    // it: every count and index, every ground polygon's detail triangles (at least one edge on
+    // its outline), area ids (0 .. NavArea::kCount - 1), coordinates (within 1e6 units), the
+    // tile size and the 16-bit box scale.
     static std::unique_ptr<NavMeshData> FromBytes(std::string_view bytes, std::string& error);
     ~NavMeshData();
     NavMeshData(const NavMeshData&) = delete;
     NavMeshData& operator=(const NavMeshData&) = delete;
 
     // The surface point of the allowed areas nearest to `point`, if one lies within
-    // `maxDistance` (a sphere around the point, not a box). False for a negative or NaN radius.
+    // `maxDistance` (a sphere around the point, not a box). False for a negative or NaN radius
+    // and for points millions of units out; radii beyond that reach search the whole mesh.
     bool SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance, int areaMask) const;
 
     // The boundary of the allowed areas nearest to `point` (snapped onto the mesh first): walls,

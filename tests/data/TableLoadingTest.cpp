@@ -204,6 +204,19 @@ TEST(TableLoading, UnreadableFilesAndAnEmptyNicknameTableAreErrors) {
     EXPECT_TRUE(names.IDInfoList.empty());
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "LowData/English_ID_Sheet1: not readable as JSON: "), 1)
         << log.Dump();
+
+    // So is a table nested past the limit on the JSON the game reads.
+    resources.Write(English_IDLowData::kTablePath, R"([{"id_ui":1,"name_c":"Groaner","x":)" +
+                                                       std::string(30000, '[') + std::string(30000, ']') +
+                                                       "}]");
+    English_IDLowData deep;
+    deep.LoadLowData();
+    EXPECT_TRUE(deep.IDInfoList.empty());
+    EXPECT_EQ(
+        log.CountContaining(LogLevel::Error,
+                            "LowData/English_ID_Sheet1: not readable as JSON: nested deeper than 64 levels"),
+        1)
+        << log.Dump();
 }
 
 } // namespace

@@ -129,6 +129,8 @@ TEST_F(ProfileTest, UnreadableTextIsKeptAsideAndANewProfileStarts) {
         R"({"NickName":5})",
         R"([1,2,3])",
         "42",
+        // Nested past the limit on the JSON the game reads, even in a member nobody reads.
+        R"({"Exp":1,"Deep":)" + std::string(100, '[') + std::string(100, ']') + "}",
     };
     for (const std::string& stored : cases) {
         NewRun();

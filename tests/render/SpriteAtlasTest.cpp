@@ -18,7 +18,9 @@ constexpr const char* kDescription = R"({
     "Dot": {"x": 40, "y": 8, "w": 8, "h": 8},
     "Outside": {"x": 60, "y": 0, "w": 8, "h": 8},
     "WideBorder": {"x": 0, "y": 16, "w": 8, "h": 8, "border": [5, 0, 5, 0]},
-    "BadPivot": {"x": 0, "y": 0, "w": 8, "h": 8, "pivot": "middle"}
+    "BadPivot": {"x": 0, "y": 0, "w": 8, "h": 8, "pivot": "middle"},
+    "FarPivot": {"x": 0, "y": 0, "w": 8, "h": 8, "pivot": [1e39, 0.5]},
+    "FarCorner": {"x": 1e300, "y": 0, "w": 8, "h": 8}
   }
 })";
 
@@ -55,7 +57,7 @@ TEST_F(SpriteAtlasTest, LeavesOutBrokenSpritesAndKeepsTheRest) {
     auto atlas = SpriteAtlas::FromJson(kDescription, dv::Image(64, 32, dv::PixelFormat::RGBA8), "UI/Test");
     ASSERT_TRUE(atlas);
     EXPECT_EQ(atlas->Count(), 2u);
-    for (const char* name : {"Outside", "WideBorder", "BadPivot"}) {
+    for (const char* name : {"Outside", "WideBorder", "BadPivot", "FarPivot", "FarCorner"}) {
         EXPECT_FALSE(atlas->Contains(name)) << name;
         EXPECT_EQ(log.CountContaining(dv::LogLevel::Error, std::string("\"") + name + "\" left out"), 1)
             << name;
@@ -79,7 +81,11 @@ TEST_F(SpriteAtlasTest, RefusesDescriptionsThatDoNotFitThePicture) {
     };
     const Case cases[] = {{"{ not json", "sprite atlas UI/Bad"},
                           {R"({"width": 64, "height": 32})", "no \"sprites\" object"},
-                          {R"({"width": 128, "height": 32, "sprites": {}})", "another picture size"}};
+                          {R"({"width": 128, "height": 32, "sprites": {}})", "another picture size"},
+                          // Sides an int cannot hold are refused before any conversion.
+                          {R"({"width": 2147483648, "height": 32, "sprites": {}})", "another picture size"},
+                          {R"({"width": 4294967360, "height": 32, "sprites": {}})", "another picture size"},
+                          {R"({"width": 64, "height": -1e300, "sprites": {}})", "another picture size"}};
     for (const Case& c : cases) {
         log.Clear();
         EXPECT_FALSE(SpriteAtlas::FromJson(c.json, dv::Image(64, 32, dv::PixelFormat::RGBA8), "UI/Bad"))

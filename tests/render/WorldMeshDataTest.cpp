@@ -2,9 +2,13 @@
 #include "platform/render/MeshData.h"
 #include "platform/render/ModelMeshData.h"
 
+#include "platform/core/Log.h"
+
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
+#include <string>
 
 namespace {
 
@@ -61,6 +65,78 @@ TEST(WorldMeshData, RefusesUnusableSkinsAndClips) {
     ASSERT_TRUE(mesh.BeginSkin(1));
     EXPECT_FALSE(mesh.BakeClip("x", 0.0f, [](float, std::vector<dv::Matrix4x4>&) {}));
     EXPECT_FALSE(dv::BuiltinMesh("Builtin/Teapot").has_value());
+}
+
+TEST(WorldMeshData, ClipLengthAndBakedSizeAreBounded) {
+    // A key time of 1e6 s asked for 1.6 GB of rows, 1e7 s for more than could be had, and 1e8 s
+    // overflowed the frame count.
+    struct Case {
+        float length;
+        bool baked;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{1e6f, false},  {1e7f, false},  {1e8f, false}, {inf, false}, {nan, false},
+                          {-1.0f, false}, {60.5f, false}, {60.0f, true}, {2.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        dv::MeshData mesh;
+        ASSERT_TRUE(mesh.BeginSkin(14));
+        int samples = 0;
+        std::string error;
+        EXPECT_EQ(mesh.BakeClip(
+                      "walk", c.length, [&](float, std::vector<dv::Matrix4x4>&) { ++samples; }, &error),
+                  c.baked);
+        EXPECT_EQ(mesh.clips.size(), c.baked ? 1u : 0u);
+        if (!c.baked) {
+            EXPECT_EQ(samples, 0);
+            EXPECT_EQ(mesh.PoseRowCount(), 1) << "only the bind pose";
+            EXPECT_NE(error.find("clip \"walk\" lasts"), std::string::npos) << error;
+        }
+    }
+
+    // Clips that each fit but together pass the row limit: the one that would pass it is refused whole.
+    dv::MeshData mesh;
+    ASSERT_TRUE(mesh.BeginSkin(1));
+    int bakedClips = 0;
+    std::string error;
+    while (mesh.BakeClip(
+        "clip", 60.0f, [](float, std::vector<dv::Matrix4x4>&) {}, &error)) {
+        ++bakedClips;
+    }
+    EXPECT_EQ(bakedClips, (dv::MeshData::kMaxPoseRows - 1) / 1801);
+    EXPECT_EQ(mesh.PoseRowCount(), 1 + 1801 * bakedClips);
+    EXPECT_NE(error.find("rows"), std::string::npos) << error;
+
+    // And a wide skin meets the byte limit first.
+    dv::MeshData wide;
+    ASSERT_TRUE(wide.BeginSkin(dv::MeshData::kMaxJoints));
+    EXPECT_FALSE(wide.BakeClip(
+        "clip", 60.0f, [](float, std::vector<dv::Matrix4x4>&) {}, &error));
+    EXPECT_NE(error.find("MB"), std::string::npos) << error;
+}
+
+TEST(WorldMeshData, AModelWithAnOverlongClipIsRefusedWithOneError) {
+    dv::ModelAsset model("Mesh/Long");
+    model.nodes.resize(1);
+    model.skin.joints = {0};
+    model.skin.inverseBindMatrices = {dv::Matrix4x4::identity};
+    model.clips.push_back({"idle", 1.0f, {}});
+    model.clips.push_back({"stuck", 1e6f, {}});
+    dv::ModelMesh mesh;
+    mesh.skinned = true;
+    dv::ModelPrimitive prim;
+    prim.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    prim.joints = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    prim.weights = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    prim.indices = {0, 1, 2};
+    mesh.primitives.push_back(prim);
+    dv::LogCapture log;
+    EXPECT_FALSE(dv::MeshDataFromModel(model, mesh, "Mesh/Long").has_value());
+    EXPECT_EQ(log.CountLevel(dv::LogLevel::Error), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining(dv::LogLevel::Error, "renderer: Mesh/Long refused: clip \"stuck\" lasts"),
+              1)
+        << log.Dump();
 }
 
 TEST(WorldMeshData, ModelPrimitivesBecomeMaterialSlotsOfOneDrawAndWeightsSumToOne) {

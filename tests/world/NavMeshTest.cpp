@@ -95,6 +95,23 @@ TEST_F(NavMeshQueryTest, SamplePositionHonoursMaskAndRadius) {
         {"inside the cut-out block", {-4, 0, 0}, 1.0f, dv::NavMesh::AllAreas, false, 0, {}, 0},
         {"negative radius", {0, 0, 0}, -1.0f, kStreet, false, 0, {}, 0},
         {"NaN point", {nan, 0, 0}, 5.0f, kStreet, false, 0, {}, 0},
+        // Detour turns the search box into tile indices: an unbounded box overflows them.
+        {"any distance",
+         {0, 100, 0},
+         std::numeric_limits<float>::max(),
+         kSquare,
+         true,
+         kSquare,
+         {6, 0, 6},
+         0.4f},
+        {"a point millions of units out",
+         {0, 1e8f, 0},
+         std::numeric_limits<float>::max(),
+         kStreet,
+         false,
+         0,
+         {},
+         0},
     };
     for (const SampleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +306,30 @@ void WriteU16(std::string& bytes, size_t at, uint16_t v) {
     std::memcpy(bytes.data() + at, &v, 2);
 }
 
+void WriteF32(std::string& bytes, size_t at, float v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+}
+
+// Where the parts of the first tile start, from the counts in its Detour header (a 100-byte
+// header, then vertices, polygons, links, detail meshes, detail vertices, detail triangles).
+struct TileLayout {
+    explicit TileLayout(const std::string& b)
+        : verts(kTileStart + 100), polys(verts + 12 * size_t{ReadU32(b, kTileStart + 28)}),
+          polyCount(ReadU32(b, kTileStart + 24)), links(polys + 32 * size_t{polyCount}),
+          linkCount(ReadU32(b, kTileStart + 32)), detailMeshes(links + 12 * size_t{linkCount}),
+          detailVerts(detailMeshes + 12 * size_t{ReadU32(b, kTileStart + 36)}),
+          detailTris(detailVerts + 12 * size_t{ReadU32(b, kTileStart + 40)}) {}
+    size_t verts, polys;
+    uint32_t polyCount;
+    size_t links;
+    uint32_t linkCount;
+    size_t detailMeshes, detailVerts, detailTris;
+
+    size_t AreaAndType(size_t poly) const { return polys + 32 * poly + 31; }
+    size_t TriBase(size_t poly) const { return detailMeshes + 12 * poly + 4; }
+    size_t TriCount(size_t poly) const { return detailMeshes + 12 * poly + 9; }
+};
+
 // Recomputes the checksum so the damage reaches the structural checks behind it.
 void Reseal(std::string& bytes) {
     const uint32_t checksum =
@@ -372,6 +413,85 @@ TEST(NavMeshFileTest, DamagedFilesAreRefusedWithAReason) {
              return b;
          },
          "not Detour mesh data"},
+        // Detour's nearest point beside a polygon walks its detail triangles' outline edges and
+        // dereferences null when there are none.
+        {"ground polygon without detail triangles",
+         [](std::string b) {
+             b[TileLayout(b).TriCount(0)] = 0;
+             Reseal(b);
+             return b;
+         },
+         "no detail triangle on its outline"},
+        {"detail triangles with no edge on the outline",
+         [](std::string b) {
+             const TileLayout tile(b);
+             const uint32_t base = ReadU32(b, tile.TriBase(0));
+             for (uint8_t t = 0; t < static_cast<uint8_t>(b[tile.TriCount(0)]); ++t) {
+                 b[tile.detailTris + 4 * (base + t) + 3] = 0;
+             }
+             Reseal(b);
+             return b;
+         },
+         "no detail triangle on its outline"},
+        {"area id 40",
+         [](std::string b) {
+             b[TileLayout(b).AreaAndType(0)] = 40;
+             Reseal(b);
+             return b;
+         },
+         "has area 40"},
+        {"area id 16",
+         [](std::string b) {
+             b[TileLayout(b).AreaAndType(0)] = 16;
+             Reseal(b);
+             return b;
+         },
+         "has area 16"},
+        {"no room for links",
+         [](std::string b) {
+             const TileLayout tile(b);
+             b.erase(tile.links, 12 * size_t{tile.linkCount});
+             WriteU32(b, kTileStart + 32, 0);
+             WriteU32(b, kTileStart - 4, ReadU32(b, kTileStart - 4) - 12 * tile.linkCount);
+             Reseal(b);
+             return b;
+         },
+         "no room for links"},
+        {"vertex far out",
+         [](std::string b) {
+             WriteF32(b, TileLayout(b).verts, 1e30f);
+             Reseal(b);
+             return b;
+         },
+         "within reach"},
+        {"walkable climb not a number",
+         [](std::string b) {
+             WriteF32(b, kTileStart + 68, std::numeric_limits<float>::quiet_NaN());
+             Reseal(b);
+             return b;
+         },
+         "within reach"},
+        {"box scale beyond 16 bits",
+         [](std::string b) {
+             WriteF32(b, kTileStart + 96, 1e9f);
+             Reseal(b);
+             return b;
+         },
+         "16-bit boxes"},
+        {"tiny tiles",
+         [](std::string b) {
+             WriteF32(b, 28, 1e-20f);
+             return b;
+         },
+         "parameters out of range"},
+        // Detour's box queries visit every grid cell a box covers: 16 million cells here.
+        {"tiles spread over millions of grid cells",
+         [](std::string b) {
+             WriteF32(b, 28, 0.01f);
+             WriteF32(b, 32, 0.01f);
+             return b;
+         },
+         "cells of the tile grid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
