@@ -55,8 +55,10 @@ Object::~Object() {
 }
 
 std::string Object::TypeNameOf(const std::type_info& type) {
-    static std::mutex mutex;
-    static std::unordered_map<std::type_index, std::string> cache;
+    // Never destroyed: objects torn down by another static's destructor at exit still log
+    // with their type names, after a destroyed cache would have been gone.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& cache = *new std::unordered_map<std::type_index, std::string>;
     std::lock_guard lock(mutex);
     auto it = cache.find(type);
     if (it != cache.end()) {
