@@ -407,9 +407,12 @@ dv::Routine InGameReadyPanel::ShowCostumeUnlockPanel() {
         }
     };
     UIMgr::Open("CostumeUnlockPanel", {std::move(ids), std::move(done)});
-    const dv::NextFrame nextFrame; // named: GCC 12 destroys co_await temporaries twice
+    // Named (GCC 12 destroys co_await temporaries twice), and one per suspension point: clang 14
+    // crashes splitting this routine when one object is awaited at two of them.
     while (m_unlockShowing) {
+        const dv::NextFrame nextFrame;
         co_await nextFrame;
     }
-    co_await nextFrame;
+    const dv::NextFrame lastFrame;
+    co_await lastFrame;
 }

@@ -41,16 +41,17 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return operator new(size);
 }
-// The no-throw forms too (the standard library's temporary buffers use them): left to the
-// runtime, their memory would come back through the free() below.
+// The nothrow forms too (std::stable_sort's buffer comes from them): left to the runtime they
+// go uncounted, and under AddressSanitizer its own allocation then reaches our free().
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) {
-        alloccount::Counted();
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    return std::malloc(size == 0 ? 1 : size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return operator new(size, std::nothrow);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
     std::free(p);

@@ -118,12 +118,13 @@ TEST(LocalNotifyTest, ASecondNotifierRemovesItselfAndTheFirstStaysInCharge) {
     dvtest::TestWorld world;
     RegisterServicesComponents();
     auto* first = dv::GameObject::Create("Notify")->AddComponent<LocalNotify>();
-    // A handle, not the pointer: the duplicate's memory is gone once the frame has ended.
-    const dv::Ref<LocalNotify> second = dv::GameObject::Create("Notify2")->AddComponent<LocalNotify>();
+    // A handle, not the pointer: the duplicate's memory goes at the end of the frame it removed
+    // itself in, so the pointer dangles after the step.
+    dv::Ref<LocalNotify> second(dv::GameObject::Create("Notify2")->AddComponent<LocalNotify>());
     world.Step();
     EXPECT_EQ(LocalNotify::Instance(), first);
     EXPECT_TRUE(first->gameObject().SurvivesLoads());
-    EXPECT_FALSE(second);
+    EXPECT_FALSE(second) << "the duplicate is gone";
     EXPECT_EQ(world.log().Count(dv::LogLevel::Info, "Clear All Notifications"), 1);
     EXPECT_NE(dv::ComponentRegistry::Find("LocalNotify"), nullptr) << "a scene can carry it";
 }
