@@ -14,7 +14,9 @@ const std::string& Component::Name() const {
     return m_gameObject != nullptr ? m_gameObject->Name() : kEmpty;
 }
 
-std::string Component::ToString() const { return Name() + " (" + TypeName() + ")"; }
+std::string Component::ToString() const {
+    return Name() + " (" + TypeName() + ")";
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled || m_destroyed) {
@@ -31,10 +33,16 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const { return m_live; }
+bool Component::IsActiveAndEnabled() const {
+    return m_live;
+}
 
-void Component::Update() { m_wantsUpdate = false; }
-void Component::LateUpdate() { m_wantsLateUpdate = false; }
+void Component::Update() {
+    m_wantsUpdate = false;
+}
+void Component::LateUpdate() {
+    m_wantsLateUpdate = false;
+}
 
 RoutineHandle Component::StartRoutine(Routine routine, std::string name) {
     if (!IsAlive() || m_destroyed) {
@@ -47,10 +55,16 @@ RoutineHandle Component::StartRoutine(Routine routine, std::string name) {
     return Engine::Get().routines().Start(std::move(routine), this, std::move(name));
 }
 
-void Component::StopRoutine(const RoutineHandle& handle) { Engine::Get().routines().Stop(handle); }
+void Component::StopRoutine(const RoutineHandle& handle) {
+    Engine::Get().routines().Stop(handle);
+}
 
-void Component::StopRoutine(std::string_view name) { Engine::Get().routines().StopNamed(this, std::string(name)); }
+void Component::StopRoutine(std::string_view name) {
+    Engine::Get().routines().StopNamed(this, std::string(name));
+}
 
-void Component::StopAllRoutines() { Engine::Get().routines().StopAllOf(this); }
+void Component::StopAllRoutines() {
+    Engine::Get().routines().StopAllOf(this);
+}
 
 } // namespace dv

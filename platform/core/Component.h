@@ -86,10 +86,10 @@ private:
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
-    bool m_live = false;          // counted as active and enabled: in the engine's per-frame lists
-    bool m_destroyed = false;     // OnDestroy has run or is running
+    bool m_live = false;      // counted as active and enabled: in the engine's per-frame lists
+    bool m_destroyed = false; // OnDestroy has run or is running
     bool m_pendingDestroy = false;
-    bool m_wantsUpdate = true;    // cleared by the base Update: the class has no Update of its own
+    bool m_wantsUpdate = true; // cleared by the base Update: the class has no Update of its own
     bool m_wantsLateUpdate = true;
     int m_updateSlot = -1;
     int m_lateUpdateSlot = -1;

@@ -65,20 +65,24 @@ std::string Object::TypeNameOf(const std::type_info& type) {
         return it->second;
     }
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string name = (status == 0 && demangled) ? StripNamespaces(demangled.get()) : type.name();
     cache.emplace(type, name);
     return name;
 }
 
-std::string Object::TypeName() const { return TypeNameOf(typeid(*this)); }
+std::string Object::TypeName() const {
+    return TypeNameOf(typeid(*this));
+}
 
 const std::string& Object::Name() const {
     static const std::string kEmpty;
     return kEmpty;
 }
 
-std::string Object::ToString() const { return TypeName(); }
+std::string Object::ToString() const {
+    return TypeName();
+}
 
 } // namespace dv

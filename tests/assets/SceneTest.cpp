@@ -115,12 +115,9 @@ TEST_F(SceneTest, AnAsynchronousLoadReplacesTheSceneAtTheEndOfAFrame) {
     EXPECT_NE(dv::GameObject::Find("Road"), nullptr);
 
     std::vector<std::string> expected = {
-        "activation Alpha",
-        "Awake spawner in Alpha partner Proxy",
-        "Awake future in Alpha",
-        "OnSceneLoaded spawner Alpha",
-        "OnSceneLoaded future Alpha",
-        "listener Alpha",
+        "activation Alpha",           "Awake spawner in Alpha partner Proxy",
+        "Awake future in Alpha",      "OnSceneLoaded spawner Alpha",
+        "OnSceneLoaded future Alpha", "listener Alpha",
     };
     EXPECT_EQ(trace, expected);
     EXPECT_TRUE(doneWhenListened);
@@ -166,7 +163,8 @@ TEST_F(SceneTest, LoadsAskedForDuringALoadRunInOrder) {
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(world.StepUntil([&] { return second->IsDone(); }, 600));
     EXPECT_TRUE(first->IsDone());
-    EXPECT_EQ(dv::SceneManager::ActiveSceneName(), "Beta") << "a scene without a name is named after its file";
+    EXPECT_EQ(dv::SceneManager::ActiveSceneName(), "Beta")
+        << "a scene without a name is named after its file";
     EXPECT_EQ(dv::GameObject::Find("Spawner"), nullptr);
     EXPECT_NE(dv::GameObject::Find("BetaThing"), nullptr);
 }
@@ -193,7 +191,8 @@ TEST_F(SceneTest, MissingAndBrokenScenesLeaveTheLoadedSceneAsItIs) {
     ASSERT_TRUE(dv::SceneManager::LoadScene("Beta"));
     EXPECT_EQ(dv::SceneManager::LoadSceneAsync("Nowhere"), nullptr);
     EXPECT_FALSE(dv::SceneManager::LoadScene("Nowhere"));
-    EXPECT_GE(world.log().CountContaining(dv::LogLevel::Error, "scene Nowhere not found"), 2) << world.log().Dump();
+    EXPECT_GE(world.log().CountContaining(dv::LogLevel::Error, "scene Nowhere not found"), 2)
+        << world.log().Dump();
 
     auto op = dv::SceneManager::LoadSceneAsync("Broken");
     ASSERT_NE(op, nullptr);
@@ -210,7 +209,8 @@ TEST_F(SceneTest, MissingAndBrokenScenesLeaveTheLoadedSceneAsItIs) {
 
 TEST_F(SceneTest, ProgramWideHandlersSeeWhatTheSceneNamesAndAKeySetAgainReplacesItsHandler) {
     std::vector<std::string> seen;
-    dv::SceneManager::SetActivationHandler("test", [&](const dv::SceneInfo& info) { seen.push_back("old " + info.navMesh); });
+    dv::SceneManager::SetActivationHandler(
+        "test", [&](const dv::SceneInfo& info) { seen.push_back("old " + info.navMesh); });
     dv::SceneManager::SetActivationHandler("test", [&](const dv::SceneInfo& info) {
         seen.push_back("new " + info.navMesh + (dv::GameObject::Find("Spawner") ? " built" : " not built"));
     });
