@@ -3,20 +3,12 @@
 // store read back from disk.
 #pragma once
 
-#include "data/DataComponents.h"
-#include "foundation/FoundationComponents.h"
-#include "match/MatchComponents.h"
-#include "platform/audio/AudioComponents.h"
+#include "app/duskvale/Launcher.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Input.h"
 #include "platform/io/Settings.h"
 #include "platform/io/SettingsStore.h"
-#include "platform/ui/UIComponents.h"
-#include "platform/world/WorldComponents.h"
-#include "scene/SceneComponents.h"
-#include "services/ServicesComponents.h"
 #include "tests/support/TestWorld.h"
-#include "ui/GameUIComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +19,9 @@
 
 namespace scenetest {
 
+// The launcher's own registration, so the tests see exactly the components the game has.
 inline void RegisterAll() {
-    dv::RegisterWorldComponents();
-    dv::RegisterAudioComponents();
-    RegisterFoundationComponents();
-    RegisterDataComponents();
-    RegisterMatchComponents();
-    dv::RegisterUIComponents();
-    RegisterGameUIComponents();
-    RegisterSceneComponents();
-    RegisterServicesComponents();
+    duskvale::RegisterAllComponents();
 }
 
 // An integer as it is stored on disk in `dataDir`, read through a store of its own.
