@@ -10,6 +10,7 @@
 void BuildAlphaObjectMgr::AddObject(BuildAlphaObject* obj) {
     if (obj != nullptr) {
         BuildAlphaObjects.emplace_back(obj);
+        m_buildingLayers |= 1u << obj->gameObject().Layer();
     }
 }
 
@@ -33,16 +34,8 @@ void BuildAlphaObjectMgr::SetRay(const dv::Vector3& Center, std::vector<BuildAlp
     }
     const dv::Vector3 origin = camera->transform().Position() + Center;
     const dv::Vector3 dir = (user->transform().Position() - origin).Normalized();
-    // Only a building's own collider can answer, so the ray asks only the layers the buildings lie
-    // on: the same hits as asking every layer, without testing every crowd member and civilian.
-    uint32_t buildingLayers = 0;
-    for (const auto& building : BuildAlphaObjects) {
-        if (building) {
-            buildingLayers |= 1u << building->gameObject().Layer();
-        }
-    }
     // Not cut at the leader: buildings beyond it on the same line fade too.
-    dv::PhysicsWorld::Current().RaycastAll(origin, dir, dv::Mathf::kInfinity, buildingLayers, m_hits);
+    dv::PhysicsWorld::Current().RaycastAll(origin, dir, dv::Mathf::kInfinity, m_buildingLayers, m_hits);
     for (const dv::RaycastHit& hit : m_hits) {
         if (hit.collider == nullptr) {
             continue;

@@ -27,6 +27,10 @@ public:
     void Update() override;
 
 private:
-    std::vector<dv::RaycastHit> m_hits;          // the ray's hits, kept so a frame allocates nothing
+    std::vector<dv::RaycastHit> m_hits; // the ray's hits, kept so a frame allocates nothing
+    // The layers the registered buildings lie on: only a building's own collider can answer the
+    // ray, so it asks only these (the same hits as every layer, without testing every crowd
+    // member and civilian). Buildings keep their layer.
+    uint32_t m_buildingLayers = 0;
     std::vector<BuildAlphaObject*> m_newTargets; // always empty
 };
