@@ -2,7 +2,7 @@
 //
 // Index
 //   helpers                     statements, quoting, text columns
-//   opening                     open results, the quick check, the schema check
+//   opening                     open results, the integrity check, the schema check
 //   reading rows                a stored row back into a value of its kind
 //   setting a damaged file aside
 //   values                      kinds and comparison of values
@@ -113,21 +113,24 @@ OpenResult SqliteFailure(sqlite3* db, int rc, const char* what) {
     return {StatusOf(rc), std::move(reason)};
 }
 
-OpenResult QuickCheck(sqlite3* db) {
+// The full check, not quick_check: a file whose index disagrees with its table passes the quick
+// one, and a write through the broken index then loses the value it wrote. The table is a few
+// hundred bytes, so the full check costs nothing at start-up.
+OpenResult IntegrityCheck(sqlite3* db) {
     int rc = SQLITE_OK;
-    Statement stmt = Prepare(db, "PRAGMA quick_check", &rc);
+    Statement stmt = Prepare(db, "PRAGMA integrity_check", &rc);
     if (rc != SQLITE_OK) {
-        return SqliteFailure(db, rc, "quick_check");
+        return SqliteFailure(db, rc, "integrity_check");
     }
     std::vector<std::string> lines;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         lines.push_back(ColumnText(stmt.get(), 0));
     }
     if (rc != SQLITE_DONE) {
-        return SqliteFailure(db, rc, "quick_check");
+        return SqliteFailure(db, rc, "integrity_check");
     }
     if (lines.size() != 1 || lines[0] != "ok") {
-        return {OpenStatus::Damaged, "quick_check: " + (lines.empty() ? std::string("no result") : lines[0])};
+        return {OpenStatus::Damaged, "integrity_check: " + (lines.empty() ? std::string("no result") : lines[0])};
     }
     return {OpenStatus::Ok, {}};
 }
@@ -310,7 +313,7 @@ OpenResult OpenDatabase(const fs::path& path, DbHandle* out,
     int persistWal = 1;
     sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
 
-    OpenResult result = QuickCheck(db.get());
+    OpenResult result = IntegrityCheck(db.get());
     if (result.status != OpenStatus::Ok) {
         return result;
     }

@@ -23,7 +23,7 @@
 //   written or deleted, so nothing is dropped behind the user's back.
 //
 // Damaged files
-//   A file that is not a database, fails `PRAGMA quick_check`, or has any other schema than the
+//   A file that is not a database, fails `PRAGMA integrity_check`, or has any other schema than the
 //   one above is renamed aside (`settings.db.damaged-YYYYMMDD-HHMMSS`, then `-2`, `-3`... when
 //   that name is taken; its -wal/-journal/-shm companions move with it) with a warning naming
 //   both paths, and a fresh store is started. A file that merely cannot be opened right now

@@ -480,6 +480,26 @@ void MakeCorruptPage(const fs::path& path) {
     WriteBytes(path, bytes);
 }
 
+// A store with one row whose rowid in the table's leaf no longer matches its index entry: the
+// quick check passes such a file, and a write through the index then loses the value it wrote.
+void MakeIndexDisagreeWithTable(const fs::path& path) {
+    {
+        RawDb raw(path);
+        raw.Exec(kSchemaSql);
+        raw.Exec("INSERT INTO settings VALUES ('UserData', 'string', '{\"Exp\":1}')");
+    }
+    std::string bytes = ReadBytes(path);
+    // A new file: 4096-byte pages, the schema on page 1, the table's leaf on page 2.
+    constexpr std::size_t kTablePage = 4096;
+    ASSERT_GE(bytes.size(), 3u * 4096u);
+    ASSERT_EQ(static_cast<uint8_t>(bytes[kTablePage]), 0x0du); // a table leaf
+    const std::size_t cell = kTablePage + ((static_cast<uint8_t>(bytes[kTablePage + 8]) << 8) |
+                                           static_cast<uint8_t>(bytes[kTablePage + 9]));
+    ASSERT_EQ(bytes[cell + 1], '\x01'); // the row's rowid, after its one-byte payload size
+    bytes[cell + 1] = '\x05';
+    WriteBytes(path, bytes);
+}
+
 TEST_F(SettingsStoreTest, DamagedFilesAreSetAsideAndAFreshStoreStarts) {
     struct Case {
         const char* name;
@@ -497,7 +517,8 @@ TEST_F(SettingsStoreTest, DamagedFilesAreSetAsideAndAFreshStoreStarts) {
          [](const fs::path& p) {
              MakeDatabase(p, {kSchemaSql, "CREATE TABLE extra(x)"});
          }},
-        {"a page that fails quick_check", MakeCorruptPage},
+        {"a page that fails the integrity check", MakeCorruptPage},
+        {"an index that disagrees with its table", MakeIndexDisagreeWithTable},
         {"a folder in the file's place",
          [](const fs::path& p) {
              fs::create_directories(p / "inside");
