@@ -85,10 +85,12 @@ std::optional<AuthInfo> AuthInfo::FromJson(std::string_view text, std::string* e
         }
         return std::nullopt;
     };
-    const dv::Json root = dv::Json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        return fail("the text is not JSON");
+    std::string parseError;
+    const std::optional<dv::Json> parsed = dv::TryParseJson(text, &parseError);
+    if (!parsed) {
+        return fail("the text is not JSON: " + parseError);
     }
+    const dv::Json& root = *parsed;
     if (!root.is_object()) {
         return fail("the index is not a JSON object");
     }

@@ -219,7 +219,7 @@ TEST_F(SocialMgrCpiTest, HostileIndexesAreRefusedAndLeaveNothingOutsideTheCache)
         {"no android list", "/promo/", "{\"ios\": []}", false, "has no \"android\" list", 1},
         {"lists nested 300000 deep", "/promo/",
          "{\"android\": " + std::string(300000, '[') + std::string(300000, ']') + "}", false,
-         "android[0] is not an object", 1},
+         "nested deeper than 64 levels", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
