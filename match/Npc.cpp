@@ -5,6 +5,7 @@
 #include "match/EnemySpawnerMgr.h"
 #include "match/GameInfo.h"
 #include "match/ItemBoxMgr.h"
+#include "platform/core/FrameProfiler.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 
@@ -103,6 +104,7 @@ void Npc::Update() {
         return;
     }
     UpdateDelay = kDecisionPeriod;
+    dv::FrameProfiler::Scope profile("AI");
     DecisionTick(dt);
 }
 
