@@ -12,7 +12,7 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 }
 
 std::string Quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
+    return std::string(1, '"').append(key).append(1, '"');
 }
 } // namespace
 

@@ -138,7 +138,7 @@ void InGameReadyPanel::Init() {
     const UserDataInfo& user = UserDataMgr::instance()->MyUserDataInfo;
     LowDataMgr* data = LowDataMgr::instance();
     if (auto* count = Find<dv::UILabel>(MainGroup.Get(), "BestScoreSprite/CountLabel")) {
-        count->text = "X" + std::to_string(user.PrevMaxChildCount);
+        count->text = std::string("X").append(std::to_string(user.PrevMaxChildCount));
     }
     if (auto* rank = Find<dv::UILabel>(MainGroup.Get(), "ExpGroup/RankLabel")) {
         rank->text = std::to_string(data->GetRank(user.Exp)) + "RANK";

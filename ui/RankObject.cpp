@@ -77,7 +77,7 @@ void RankObject::Init(bool isMe, uint32_t ranking, const std::string& nickname, 
         NicknameLabel->text = nickname;
     }
     if (CountLabel) {
-        CountLabel->text = "x" + std::to_string(childcount);
+        CountLabel->text = std::string("x").append(std::to_string(childcount));
     }
     if (StarCountLabel) {
         StarCountLabel->text = std::to_string(exp);
