@@ -130,7 +130,8 @@ OpenResult IntegrityCheck(sqlite3* db) {
         return SqliteFailure(db, rc, "integrity_check");
     }
     if (lines.size() != 1 || lines[0] != "ok") {
-        return {OpenStatus::Damaged, "integrity_check: " + (lines.empty() ? std::string("no result") : lines[0])};
+        return {OpenStatus::Damaged,
+                "integrity_check: " + (lines.empty() ? std::string("no result") : lines[0])};
     }
     return {OpenStatus::Ok, {}};
 }
