@@ -12,12 +12,6 @@
 
 namespace {
 
-// The cache name of a banner: the last "/"-separated segment of its address.
-std::string LastSegment(const std::string& address) {
-    const size_t slash = address.rfind('/');
-    return slash == std::string::npos ? address : address.substr(slash + 1);
-}
-
 void CheckName(const std::string& name) {
     if (!dv::IsPlainFileName(name)) {
         return;
@@ -38,7 +32,7 @@ void Walk(const std::optional<std::vector<AuthPackageInfo>>& packages) {
             continue;
         }
         for (const AuthPathInfo& path : *package.list) {
-            CheckName(LastSegment(path.tex_path));
+            CheckName(path.CacheName());
             CheckName(path.tex_name);
         }
     }

@@ -78,6 +78,11 @@ std::optional<std::vector<AuthPackageInfo>> ReadPackages(const dv::Json& root, c
 
 } // namespace
 
+std::string AuthPathInfo::CacheName() const {
+    const size_t slash = tex_path.rfind('/');
+    return slash == std::string::npos ? tex_path : tex_path.substr(slash + 1);
+}
+
 std::optional<AuthInfo> AuthInfo::FromJson(std::string_view text, std::string* error) {
     auto fail = [error](std::string why) -> std::optional<AuthInfo> {
         if (error != nullptr) {

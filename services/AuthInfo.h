@@ -20,9 +20,11 @@
 struct AuthPathInfo {
     std::string tex_path;   // web address of the banner image
     std::string store_path; // address of the promoted app's store page
-    // The cache file name. Whatever the index says is replaced by the last "/"-separated
-    // segment of tex_path before use.
+    // The cache file name. Whatever the index says is replaced by CacheName() before use.
     std::string tex_name;
+
+    // The last "/"-separated segment of tex_path (all of it when there is none).
+    std::string CacheName() const;
 };
 
 // The promotions that one app shows.

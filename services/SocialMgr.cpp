@@ -45,12 +45,6 @@ int LocalDayOfMonth() {
     return local.tm_mday;
 }
 
-// The part of an address after its last "/" (all of it when there is none).
-std::string LastSegment(const std::string& address) {
-    const size_t slash = address.rfind('/');
-    return slash == std::string::npos ? address : address.substr(slash + 1);
-}
-
 // Why `bytes` may not be cached or shown as a banner; empty when they may.
 std::string BannerProblem(const std::string& bytes) {
     const auto size = dv::Image::PeekSize(bytes);
@@ -230,7 +224,7 @@ dv::Routine SocialMgr::CacheImages() {
     const dv::DataFolder cache(kCacheFolder);
     // By index: the list may change while a download is awaited.
     for (size_t i = 0; i < CPIInfo.size(); ++i) {
-        CPIInfo[i].tex_name = LastSegment(CPIInfo[i].tex_path);
+        CPIInfo[i].tex_name = CPIInfo[i].CacheName();
         const std::string name = CPIInfo[i].tex_name;
         std::string why;
         if (!dv::IsPlainFileName(name, &why)) {
