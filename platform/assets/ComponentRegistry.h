@@ -272,7 +272,10 @@ public:
     template <class T> class Builder {
     public:
         explicit Builder(ComponentTypeInfo& info) : m_info(&info) {}
-        template <class M> Builder& Field(std::string name, M T::*member) {
+        // `member` may be one that T inherits from a base component.
+        template <class M, class C>
+        requires std::is_base_of_v<C, T> Builder& Field(std::string name, M C::*declared) {
+            M T::*member = declared;
             FieldInfo field;
             field.name = std::move(name);
             field.read = [member](Component& c, const Json& j, ReadContext& ctx) {

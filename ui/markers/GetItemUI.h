@@ -3,53 +3,33 @@
 // box manager makes three from "UI/GetItemUI" and uses the first inactive one.
 #pragma once
 
-#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Vector3.h"
+#include "ui/markers/WorldPopupUI.h"
 
 #include <cstdint>
 
 namespace dv {
 class GameObject;
 class Transform;
-class TweenPosition;
-class TweenScale;
 class UISprite;
 } // namespace dv
 
-class GetItemUI : public dv::Component {
+class GetItemUI : public WorldPopupUI {
 public:
     static constexpr float kShowSeconds = 2.0f;
     static dv::Vector3 UI_Center_Pos;
 
-    dv::Vector3 offset{0.0f, 2.0f, 0.0f};
-    float screenWScale = 1.0f;
-    float screenHScale = 1.0f;
-    dv::Transform* cachedTransform = nullptr;
+    GetItemUI() : WorldPopupUI(UI_Center_Pos, s_centreTaken, kShowSeconds) {}
 
-    // Template references.
-    dv::Ref<dv::UISprite> Sprite; // "Ingame_shield_icon" for Shield, "Booster_icon" otherwise
-    dv::Ref<dv::TweenPosition> m_TweenPosition;
-    dv::Ref<dv::TweenScale> m_TweenScale;
-
-    dv::Vector3 CenterPos;
-    float HideDelay = kShowSeconds;
+    // Template reference: "Ingame_shield_icon" for Shield, "Booster_icon" otherwise.
+    dv::Ref<dv::UISprite> Sprite;
 
     // `type` is an eItemType value.
     void Init(dv::Transform* Target, uint8_t type);
     void Init(dv::GameObject* Target, uint8_t type);
 
-    dv::Vector3 GetUIPos() const;
-    dv::Vector3 WorldToUIPosition(const dv::Vector3& worldPos) const;
-
     static void TakeScreenCentre();
-
-    void Awake() override;
-    void LateUpdate() override;
 
 private:
     static bool s_centreTaken;
-    // Set by the first Init. Before it the marker has no anchor and leaves its place alone (the
-    // game keeps unused markers hidden; a layout looked at on its own stays where it was put).
-    bool m_initialised = false;
 };
