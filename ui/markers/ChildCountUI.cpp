@@ -27,17 +27,8 @@ void ChildCountUI::TakeScreenCentre() {
 }
 
 void ChildCountUI::Awake() {
-    if (!s_centreTaken) {
-        TakeScreenCentre();
-    }
-    screenWScale = markers::ScreenWScale();
-    screenHScale = markers::ScreenHScale();
-    cachedTransform = &transform();
+    WorldMarkerUI::Awake();
     m_keeper.Capture(*cachedTransform);
-}
-
-dv::Vector3 ChildCountUI::WorldToUIPosition(const dv::Vector3& worldPos) const {
-    return markers::WorldToUIPosition(UI_Center_Pos, worldPos);
 }
 
 dv::Vector3 ChildCountUI::GetUIPos() {

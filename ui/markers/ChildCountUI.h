@@ -9,28 +9,23 @@
 // PosUpdateDelay and PrevDis are not reset by Init, so a reused counter keeps its last values.
 #pragma once
 
-#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Vector3.h"
+#include "ui/markers/WorldMarkerUI.h"
 #include "ui/markers/WorldToUI.h"
 
 namespace dv {
-class Transform;
 class UILabel;
 class UISprite;
 } // namespace dv
 
 class Unit;
 
-class ChildCountUI : public dv::Component {
+class ChildCountUI : public WorldMarkerUI {
 public:
     // Screen centre in pixels, taken once when the first counter is made (TakeScreenCentre).
     static dv::Vector3 UI_Center_Pos;
 
-    dv::Vector3 offset{0.0f, 2.0f, 0.0f}; // added to the anchor before projecting
-    float screenWScale = 1.0f;            // 720 / screen width, taken at creation
-    float screenHScale = 1.0f;            // 1280 / screen height, taken at creation
-    dv::Transform* cachedTransform = nullptr;
+    ChildCountUI() : WorldMarkerUI(UI_Center_Pos, s_centreTaken) {}
 
     // Template references.
     dv::Ref<dv::UISprite> Sprite;    // the counter's base, "Npc_{team+1}_number_base"
@@ -49,7 +44,6 @@ public:
 
     // The pulled-in position of the leader, with the distance label refresh (rivals only).
     dv::Vector3 GetUIPos();
-    dv::Vector3 WorldToUIPosition(const dv::Vector3& worldPos) const;
 
     // Takes UI_Center_Pos from the current screen; the first counter made does it.
     static void TakeScreenCentre();

@@ -18,17 +18,8 @@ void ItemPosUI::TakeScreenCentre() {
 }
 
 void ItemPosUI::Awake() {
-    if (!s_centreTaken) {
-        TakeScreenCentre();
-    }
-    screenWScale = markers::ScreenWScale();
-    screenHScale = markers::ScreenHScale();
-    cachedTransform = &transform();
+    WorldMarkerUI::Awake();
     m_keeper.Capture(*cachedTransform);
-}
-
-dv::Vector3 ItemPosUI::WorldToUIPosition(const dv::Vector3& worldPos) const {
-    return markers::WorldToUIPosition(UI_Center_Pos, worldPos);
 }
 
 dv::Vector3 ItemPosUI::GetUIPos() {

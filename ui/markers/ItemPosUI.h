@@ -5,25 +5,20 @@
 // inactive. Throttled like ChildCountUI.
 #pragma once
 
-#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Vector3.h"
+#include "ui/markers/WorldMarkerUI.h"
 #include "ui/markers/WorldToUI.h"
 
 namespace dv {
 class GameObject;
-class Transform;
 class UILabel;
 } // namespace dv
 
-class ItemPosUI : public dv::Component {
+class ItemPosUI : public WorldMarkerUI {
 public:
     static dv::Vector3 UI_Center_Pos;
 
-    dv::Vector3 offset{0.0f, 2.0f, 0.0f};
-    float screenWScale = 1.0f;
-    float screenHScale = 1.0f;
-    dv::Transform* cachedTransform = nullptr;
+    ItemPosUI() : WorldMarkerUI(UI_Center_Pos, s_centreTaken) {}
 
     dv::Ref<dv::GameObject> ParentObj; // the item box followed
     // Template references.
@@ -37,7 +32,6 @@ public:
     void Init(dv::GameObject* parent);
 
     dv::Vector3 GetUIPos();
-    dv::Vector3 WorldToUIPosition(const dv::Vector3& worldPos) const;
 
     static void TakeScreenCentre();
 

@@ -5,24 +5,6 @@
 #include "platform/core/Transform.h"
 #include "platform/ui/TweenPosition.h"
 #include "platform/ui/TweenScale.h"
-#include "ui/markers/WorldToUI.h"
-
-WorldPopupUI::WorldPopupUI(dv::Vector3& centre, bool& centreTaken, float showSeconds)
-    : HideDelay(showSeconds), m_centre(centre), m_centreTaken(centreTaken), m_showSeconds(showSeconds) {}
-
-void WorldPopupUI::Awake() {
-    if (!m_centreTaken) {
-        m_centre = markers::ScreenCentre();
-        m_centreTaken = true;
-    }
-    screenWScale = markers::ScreenWScale();
-    screenHScale = markers::ScreenHScale();
-    cachedTransform = &transform();
-}
-
-dv::Vector3 WorldPopupUI::WorldToUIPosition(const dv::Vector3& worldPos) const {
-    return markers::WorldToUIPosition(m_centre, worldPos);
-}
 
 dv::Vector3 WorldPopupUI::GetUIPos() const {
     return WorldToUIPosition(CenterPos + offset) * screenHScale;
