@@ -43,42 +43,30 @@ TEST(ProfileKillChild, Run) {
 
 TEST(ProfileKill, EveryNextRunLoadsTheLastAcknowledgedSaveOrTheNext) {
     dvtest::TempDir dir;
-    const uint32_t seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    const int kills = dvtest::KillCount(40);
-    int64_t acknowledged = 0;
-    int atLast = 0;
-    int atNext = 0;
-    for (int k = 0; k < kills; ++k) {
-        SCOPED_TRACE("kill " + std::to_string(k));
-        const dvtest::KillChild child = dvtest::SpawnKillChild("ProfileKillChild.Run", dir.Path());
-        ASSERT_GT(child.pid, 0);
-        const dvtest::KillResult result = dvtest::KillAtRandomMoment(child, rng, acknowledged);
-        ASSERT_TRUE(result.killed) << "the child ended on its own with status " << result.status;
-
-        dvtest::TestWorld world;
-        auto store = dv::SettingsStore::Open(dir.Path());
-        ASSERT_NE(store, nullptr) << world.log().Dump();
-        ASSERT_FALSE(store->SetAsidePath().has_value()) << world.log().Dump();
-        dv::Settings::Use(store.get());
-        UserDataMgr* mgr = UserDataMgr::instance();
-        mgr->LoadLocalData();
-        dv::Settings::Use(nullptr);
-        ASSERT_EQ(world.log().CountLevel(dv::LogLevel::Error), 0) << world.log().Dump();
-        const UserDataInfo& info = mgr->MyUserDataInfo;
-        const int64_t played = info.PlayCount;
-        ASSERT_TRUE(played == result.lastAcknowledged || played == result.lastAcknowledged + 1)
-            << "loaded the profile of match " << played << ", last acknowledged " << result.lastAcknowledged;
-        // The whole profile is of that one save.
-        EXPECT_EQ(info.Exp, static_cast<uint32_t>(7 * played));
-        EXPECT_EQ(info.BuyCostumeIds.size(), static_cast<size_t>(played / 10));
-        (played == result.lastAcknowledged ? atLast : atNext)++;
-        acknowledged = played;
-    }
+    dvtest::KillTally tally;
+    dvtest::RunKills(
+        "ProfileKillChild.Run", dir.Path(), 40, "the profile of match",
+        [&](int64_t& reopened) {
+            dvtest::TestWorld world;
+            auto store = dv::SettingsStore::Open(dir.Path());
+            ASSERT_NE(store, nullptr) << world.log().Dump();
+            ASSERT_FALSE(store->SetAsidePath().has_value()) << world.log().Dump();
+            dv::Settings::Use(store.get());
+            UserDataMgr* mgr = UserDataMgr::instance();
+            mgr->LoadLocalData();
+            dv::Settings::Use(nullptr);
+            ASSERT_EQ(world.log().CountLevel(dv::LogLevel::Error), 0) << world.log().Dump();
+            const UserDataInfo& info = mgr->MyUserDataInfo;
+            const int64_t played = info.PlayCount;
+            // The whole profile is of that one save.
+            EXPECT_EQ(info.Exp, static_cast<uint32_t>(7 * played));
+            EXPECT_EQ(info.BuyCostumeIds.size(), static_cast<size_t>(played / 10));
+            reopened = played;
+        },
+        &tally);
     std::printf(
         "profile: %d kills, the next run loaded the last acknowledged save %d times, the next %d times\n",
-        kills, atLast, atNext);
+        tally.kills, tally.atLast, tally.atNext);
 }
 
 } // namespace

@@ -54,39 +54,28 @@ TEST(SettingsKill, EveryReopenedStoreHoldsTheLastAcknowledgedFlushOrTheNext) {
         store->SetString("text", "");
         ASSERT_TRUE(store->Flush());
     }
-    const uint32_t seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    const int kills = dvtest::KillCount(40);
-    int64_t acknowledged = 0;
-    int atLast = 0;
-    int atNext = 0;
-    for (int k = 0; k < kills; ++k) {
-        SCOPED_TRACE("kill " + std::to_string(k));
-        const dvtest::KillChild child = dvtest::SpawnKillChild("SettingsKillChild.Run", dir.Path());
-        ASSERT_GT(child.pid, 0);
-        const dvtest::KillResult result = dvtest::KillAtRandomMoment(child, rng, acknowledged);
-        ASSERT_TRUE(result.killed) << "the child ended on its own with status " << result.status;
-
-        dv::LogCapture log;
-        auto store = dv::SettingsStore::Open(dir.Path());
-        ASSERT_NE(store, nullptr) << log.Dump();
-        ASSERT_FALSE(store->SetAsidePath().has_value()) << "the file was taken for damaged: " << log.Dump();
-        EXPECT_EQ(log.CountLevel(dv::LogLevel::Warning) + log.CountLevel(dv::LogLevel::Error), 0)
-            << log.Dump();
-        const int generation = store->GetInt(Key(0), -1);
-        for (int i = 1; i < kKeys; ++i) {
-            ASSERT_EQ(store->GetInt(Key(i), -1), generation) << "a flush landed in part: " << Key(i);
-        }
-        ASSERT_EQ(store->GetString("text"), std::string(static_cast<size_t>(generation % 997), 'x'));
-        ASSERT_TRUE(generation == result.lastAcknowledged || generation == result.lastAcknowledged + 1)
-            << "reopened at generation " << generation << ", last acknowledged " << result.lastAcknowledged;
-        (generation == result.lastAcknowledged ? atLast : atNext)++;
-        acknowledged = generation;
-    }
+    dvtest::KillTally tally;
+    dvtest::RunKills(
+        "SettingsKillChild.Run", dir.Path(), 40, "generation",
+        [&](int64_t& reopened) {
+            dv::LogCapture log;
+            auto store = dv::SettingsStore::Open(dir.Path());
+            ASSERT_NE(store, nullptr) << log.Dump();
+            ASSERT_FALSE(store->SetAsidePath().has_value())
+                << "the file was taken for damaged: " << log.Dump();
+            EXPECT_EQ(log.CountLevel(dv::LogLevel::Warning) + log.CountLevel(dv::LogLevel::Error), 0)
+                << log.Dump();
+            const int generation = store->GetInt(Key(0), -1);
+            for (int i = 1; i < kKeys; ++i) {
+                ASSERT_EQ(store->GetInt(Key(i), -1), generation) << "a flush landed in part: " << Key(i);
+            }
+            ASSERT_EQ(store->GetString("text"), std::string(static_cast<size_t>(generation % 997), 'x'));
+            reopened = generation;
+        },
+        &tally);
     std::printf("settings store: %d kills, reopened at the last acknowledged flush %d times, at the next %d "
                 "times\n",
-                kills, atLast, atNext);
+                tally.kills, tally.atLast, tally.atNext);
 }
 
 } // namespace

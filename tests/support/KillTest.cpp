@@ -1,5 +1,7 @@
 #include "tests/support/KillTest.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -120,6 +122,32 @@ KillResult KillAtRandomMoment(const KillChild& child, std::mt19937& rng, int64_t
     result.lastAcknowledged = DrainAcks(child.ackFd, before, any);
     close(child.ackFd);
     return result;
+}
+
+void RunKills(const std::string& childTest, const std::filesystem::path& dir, int fallbackKills,
+              const char* what, const std::function<void(int64_t& reopened)>& reopen, KillTally* tally) {
+    const uint32_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    tally->kills = KillCount(fallbackKills);
+    int64_t acknowledged = 0;
+    for (int k = 0; k < tally->kills; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        const KillChild child = SpawnKillChild(childTest, dir);
+        ASSERT_GT(child.pid, 0);
+        const KillResult result = KillAtRandomMoment(child, rng, acknowledged);
+        ASSERT_TRUE(result.killed) << "the child ended on its own with status " << result.status;
+
+        int64_t reopened = -1;
+        reopen(reopened);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(reopened == result.lastAcknowledged || reopened == result.lastAcknowledged + 1)
+            << "reopened " << what << " " << reopened << ", last acknowledged " << result.lastAcknowledged;
+        (reopened == result.lastAcknowledged ? tally->atLast : tally->atNext)++;
+        acknowledged = reopened;
+    }
 }
 
 } // namespace dvtest

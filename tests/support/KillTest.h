@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/types.h>
@@ -47,5 +48,19 @@ struct KillResult {
 // Kills the child at a random moment: a quarter of the time anywhere from its start (opening
 // included), otherwise up to 4 ms after its first acknowledgement, in the middle of its saves.
 KillResult KillAtRandomMoment(const KillChild& child, std::mt19937& rng, int64_t before);
+
+// How many reopened states were the last acknowledged one and how many the next.
+struct KillTally {
+    int kills = 0;
+    int atLast = 0;
+    int atNext = 0;
+};
+
+// The whole parent half: KillCount(fallbackKills) times, starts `childTest` on `dir`, kills it
+// at a random moment (the seed is in the trace) and calls `reopen`, which opens what the child
+// saved, checks it with gtest assertions and sets `reopened` to the state it found. That state
+// must be the last acknowledged one or the next (`what` names it in the failure).
+void RunKills(const std::string& childTest, const std::filesystem::path& dir, int fallbackKills,
+              const char* what, const std::function<void(int64_t& reopened)>& reopen, KillTally* tally);
 
 } // namespace dvtest
