@@ -29,7 +29,8 @@
 // grew between the end of the first match and the end of the last.
 // Build in Release: cmake --build build/rel --target MatchBench. The figures are noisy while the
 // machine is busy; the processors named above must exist (fewer: the part says so and uses what
-// there is).
+// there is). MATCHBENCH_FIRST_CPU=K shifts them by K (processor K, processors K to K+3), so that
+// runs on one machine can keep out of each other's way.
 #include "app/duskvale/AutoplayRun.h"
 #include "app/duskvale/Launcher.h"
 #include "match/EnemySpawner.h"
@@ -99,8 +100,16 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Keeps this process on processors first .. last; how many it got.
+// Keeps this process on processors first .. last, shifted by MATCHBENCH_FIRST_CPU; how many it
+// got.
 int PinTo(int first, int last) {
+    if (const char* shift = std::getenv("MATCHBENCH_FIRST_CPU")) {
+        const int k = std::atoi(shift);
+        if (k > 0) {
+            first += k;
+            last += k;
+        }
+    }
     const int available = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     cpu_set_t set;
     CPU_ZERO(&set);
