@@ -55,7 +55,7 @@ dv::GameObject* Make(Record& record, const std::string& name, const Vector3& at,
 }
 
 Record RunField(int threads, int frames) {
-    dv::WorkerPool::SetSharedThreadCount(threads);
+    dv::WorkerPool::SetSharedThreadCount(threads, 0); // every loop shared, however small
     Record record;
     {
         dvtest::TestWorld world;

@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,7 +36,7 @@ TEST(WorkerPoolTest, EveryIndexIsWorkedExactlyOnceOnAnyThreadCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.threads << " threads, " << c.count << " indices in chunks of " << c.grain);
-        dv::WorkerPool pool(c.threads);
+        dv::WorkerPool pool(c.threads, 0);
         EXPECT_EQ(pool.ThreadCount(), c.threads);
         std::vector<std::atomic_int> hits(c.count);
         // Many loops in a row on one pool: a worker late for one loop must never run the next
@@ -55,6 +57,34 @@ TEST(WorkerPoolTest, EveryIndexIsWorkedExactlyOnceOnAnyThreadCount) {
     }
 }
 
+// A loop below the pool's minimum stays on the caller; one at the minimum is shared. The shared
+// loop's first chunk holds the caller until a worker has worked a chunk of its own (or a few
+// seconds have gone), so the check does not hang on how fast a worker wakes.
+TEST(WorkerPoolTest, OnlyLoopsOfTheMinimumSizeAreShared) {
+    constexpr size_t kMinimum = 256;
+    dv::WorkerPool pool(3, kMinimum);
+    std::atomic_bool workerJoined{false};
+    std::atomic_int offCaller{0};
+    bool holdFirstChunk = false;
+    auto body = [&](size_t begin, size_t) {
+        if (pool.ThreadIndex() != 0) {
+            offCaller.fetch_add(1);
+            workerJoined = true;
+        } else if (begin == 0 && holdFirstChunk) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!workerJoined && std::chrono::steady_clock::now() < until) {
+                std::this_thread::yield();
+            }
+        }
+    };
+    pool.For(kMinimum - 1, 1, body);
+    EXPECT_EQ(offCaller.load(), 0) << "a loop below the minimum left the caller";
+    EXPECT_FALSE(workerJoined.load());
+    holdFirstChunk = true;
+    pool.For(kMinimum, 1, body);
+    EXPECT_GT(offCaller.load(), 0) << "no worker took part in a loop of the minimum size";
+}
+
 TEST(WorkerPoolTest, SharedPoolFollowsTheAskedThreadCount) {
     dv::WorkerPool::SetSharedThreadCount(1);
     EXPECT_EQ(dv::WorkerPool::Shared().ThreadCount(), 1);
@@ -70,7 +100,7 @@ TEST(WorkerPoolTest, SharedPoolFollowsTheAskedThreadCount) {
 // `nested`, every fifth walker's object hangs under the object of a walker far before it in the
 // list, so moving one agent's object moves another's with it.
 std::vector<Vector3> WalkCrowd(int threads, int frames, bool nested = false) {
-    dv::WorkerPool::SetSharedThreadCount(threads);
+    dv::WorkerPool::SetSharedThreadCount(threads, 0); // every loop shared, however small
     dvtest::TestWorld world;
     dv::NavMesh::SetData(navtest::Load());
     std::vector<dv::NavMeshAgent*> agents;
