@@ -64,7 +64,8 @@ void VisibilitySystem::Place(size_t slot, BoundsComponent& bounds) {
     m_slots[slot] = Slot{};
     m_slots[slot].component = &bounds;
     m_slots[slot].object = &bounds.gameObject();
-    m_slots[slot].visible = bounds.m_visible;
+    m_boxes[slot] = Box{};
+    m_shown[slot] = bounds.m_visible;
     bounds.m_slot = static_cast<uint32_t>(slot);
 }
 
@@ -76,6 +77,8 @@ void VisibilitySystem::MoveSlot(size_t to, size_t from) {
     m_slots[to] = m_slots[from];
     m_slots[to].stillSteps = 0;
     m_slots[to].component->m_slot = static_cast<uint32_t>(to);
+    m_boxes[to] = m_boxes[from];
+    m_shown[to] = m_shown[from];
 }
 
 void VisibilitySystem::MakeHole(size_t slot) {
@@ -91,7 +94,11 @@ void VisibilitySystem::CompactIfSparse() {
         return;
     }
     std::vector<Slot> slots;
+    std::vector<Box> boxes;
+    std::vector<uint8_t> shown;
     slots.reserve(m_slots.size() - m_holes);
+    boxes.reserve(m_slots.size() - m_holes);
+    shown.reserve(m_slots.size() - m_holes);
     for (Group& group : m_groups) {
         const size_t first = slots.size();
         for (uint32_t k = 0; k < group.count; ++k) {
@@ -100,10 +107,14 @@ void VisibilitySystem::CompactIfSparse() {
             slots.back().cell = -1;
             slots.back().stillSteps = 0;
             slots.back().component->m_slot = static_cast<uint32_t>(slots.size() - 1);
+            boxes.push_back(m_boxes[from]);
+            shown.push_back(m_shown[from]);
         }
         group.first = static_cast<uint32_t>(first);
     }
     m_slots = std::move(slots);
+    m_boxes = std::move(boxes);
+    m_shown = std::move(shown);
     m_inside.assign(m_slots.size(), 0);
     m_live.assign(m_slots.size(), 0);
     m_holes = 0;
@@ -113,7 +124,7 @@ void VisibilitySystem::CompactIfSparse() {
 }
 
 void VisibilitySystem::Settle(size_t slot) {
-    const Bounds& world = m_slots[slot].world;
+    const Bounds& world = m_boxes[slot].world;
     const float box[6] = {world.center.x,  world.center.y,  world.center.z,
                           world.extents.x, world.extents.y, world.extents.z};
     for (float v : box) {
@@ -137,7 +148,7 @@ void VisibilitySystem::Settle(size_t slot) {
         cell.hi[axis] = cell.slots.empty() ? hi : std::max(cell.hi[axis], hi);
     }
     m_slots[slot].cell = at->second;
-    m_slots[slot].cellPos = static_cast<uint32_t>(cell.slots.size());
+    m_boxes[slot].cellPos = static_cast<uint32_t>(cell.slots.size());
     cell.slots.push_back(static_cast<uint32_t>(slot));
 }
 
@@ -148,8 +159,9 @@ void VisibilitySystem::Unsettle(size_t slot) {
     }
     Cell& cell = m_cells[static_cast<size_t>(s.cell)];
     const uint32_t last = cell.slots.back();
-    cell.slots[s.cellPos] = last;
-    m_slots[last].cellPos = s.cellPos;
+    const uint32_t pos = m_boxes[slot].cellPos;
+    cell.slots[pos] = last;
+    m_boxes[last].cellPos = pos;
     cell.slots.pop_back();
     if (!cell.dirty) {
         cell.dirty = true;
@@ -164,7 +176,7 @@ void VisibilitySystem::RefreshCells() {
         Cell& cell = m_cells[static_cast<size_t>(index)];
         cell.dirty = false;
         for (size_t k = 0; k < cell.slots.size(); ++k) {
-            const Bounds& world = m_slots[cell.slots[k]].world;
+            const Bounds& world = m_boxes[cell.slots[k]].world;
             for (int axis = 0; axis < 3; ++axis) {
                 const float lo = world.center[axis] - world.extents[axis];
                 const float hi = world.center[axis] + world.extents[axis];
@@ -197,12 +209,16 @@ void VisibilitySystem::Add(BoundsComponent& bounds) {
         for (uint32_t k = 0; k < group.count; ++k) {
             const size_t to = m_slots.size();
             m_slots.emplace_back();
+            m_boxes.emplace_back();
+            m_shown.push_back(0);
             MoveSlot(to, from + k);
             MakeHole(from + k);
         }
     }
     const size_t slot = m_slots.size();
     m_slots.emplace_back();
+    m_boxes.emplace_back();
+    m_shown.push_back(0);
     Place(slot, bounds);
     ++group.count;
     m_inside.resize(m_slots.size(), 0);
@@ -349,7 +365,7 @@ void VisibilitySystem::TestBoxes() {
                 break;
             case Side::Edge:
                 for (uint32_t i : cell.slots) {
-                    m_loose.Add(i, m_slots[i].world);
+                    m_loose.Add(i, m_boxes[i].world);
                 }
                 break;
             }
@@ -403,8 +419,9 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
             s.stamp = stamp;
             s.local = local;
             const Bounds box = local.Transformed(t.LocalToWorldMatrix());
-            if (std::memcmp(&box, &s.world, sizeof(Bounds)) != 0) {
-                s.world = box;
+            Bounds& world = m_boxes[i].world;
+            if (std::memcmp(&box, &world, sizeof(Bounds)) != 0) {
+                world = box;
                 if (s.cell >= 0) {
                     Unsettle(i);
                 }
@@ -419,7 +436,7 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
             }
         }
         if (s.cell < 0) {
-            m_loose.Add(static_cast<uint32_t>(i), s.world);
+            m_loose.Add(static_cast<uint32_t>(i), m_boxes[i].world);
         }
     }
     TestBoxes();
@@ -433,8 +450,8 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
         for (uint32_t k = 0; k < group.count; ++k) {
             const size_t i = group.first + k;
             const bool inside = m_inside[i] != 0;
-            if (m_slots[i].visible != inside) {
-                m_slots[i].visible = inside;
+            if ((m_shown[i] != 0) != inside) {
+                m_shown[i] = inside;
                 m_slots[i].component->m_visible = inside;
             }
             visible = visible || inside;

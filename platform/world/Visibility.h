@@ -56,18 +56,20 @@ private:
         uint32_t count;
         bool visible = false;
     };
-    // One bounds component, its world box and what that was made from. A slot without a
-    // component is a hole left by a removal.
+    // One bounds component and what its world box was made from: what the step reads of every
+    // slot, every time. A slot without a component is a hole left by a removal.
     struct Slot {
         BoundsComponent* component = nullptr;
         GameObject* object = nullptr;
-        uint64_t stamp = 0; // Transform::WorldMatrixStamp() the box was made at; 0: none yet
-        Bounds local;       // the component's localBounds it was made from
-        Bounds world;
-        int32_t cell = -1; // the cell of still boxes holding this one, -1: none
-        uint32_t cellPos = 0;
+        uint64_t stamp = 0;      // Transform::WorldMatrixStamp() the box was made at; 0: none yet
+        Bounds local;            // the component's localBounds it was made from
+        int32_t cell = -1;       // the cell of still boxes holding this one, -1: none
         uint16_t stillSteps = 0; // steps in a row its box came out the same
-        bool visible = false;    // the component's IsVisible(), kept here to spare reading it
+    };
+    // The rest of a slot, read when its box is made, joins or leaves a cell or is tested alone.
+    struct Box {
+        Bounds world;
+        uint32_t cellPos = 0; // its place in the cell's list
     };
     // The boxes to test one by one this step, by coordinate, so that the plane tests run over
     // plain arrays of floats: moving ones, then those of cells on the edge of a view.
@@ -113,9 +115,14 @@ private:
 
     std::vector<Group> m_groups;               // in the order the notices go out
     std::unordered_map<int, size_t> m_groupOf; // object instance id -> index in m_groups
+    // Side by side, by slot: the slot, its box, whether it meets a view this step, whether its
+    // object is active (its box tested) this step, and its component's IsVisible() (kept here to
+    // spare reading the component).
     std::vector<Slot> m_slots;
+    std::vector<Box> m_boxes;
     std::vector<uint8_t> m_inside;
-    std::vector<uint8_t> m_live; // m_live[i]: the object of slot i is active, its box tested
+    std::vector<uint8_t> m_live;
+    std::vector<uint8_t> m_shown;
     size_t m_holes = 0;
     std::vector<Cell> m_cells;
     std::unordered_map<int64_t, int32_t> m_cellAt; // ground square -> index in m_cells
