@@ -9,6 +9,8 @@
 #include "platform/core/Component.h"
 #include "platform/world/Bounds.h"
 
+#include <cstdint>
+
 namespace dv {
 
 class VisibilitySystem;
@@ -19,8 +21,7 @@ public:
     // their own. Default: a unit cube around the object's origin.
     Bounds localBounds{Vector3::zero, Vector3::one};
 
-    // The local box carried into world space by the object's current pose (kept from the last
-    // call while neither the box nor the object's world matrix has changed).
+    // The local box carried into world space by the object's current pose.
     Bounds WorldBounds() const;
     // Inside some world camera's view at the last visibility step.
     bool IsVisible() const { return m_visible; }
@@ -32,9 +33,7 @@ private:
     friend class VisibilitySystem;
     VisibilitySystem* m_system = nullptr;
     bool m_visible = false;
-    mutable uint64_t m_worldStamp = 0; // Transform::WorldMatrixStamp() of m_world; 0: none
-    mutable Bounds m_worldLocal;       // localBounds that m_world was made from
-    mutable Bounds m_world;
+    uint32_t m_slot = 0; // where the system keeps this component's world box
 };
 
 // Bounds that produce visibility notices and nothing else: a model's template puts one where

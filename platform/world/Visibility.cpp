@@ -1,11 +1,13 @@
 #include "platform/world/Visibility.h"
 
+#include "platform/core/Transform.h"
 #include "platform/world/BoundsComponent.h"
 #include "platform/world/Camera.h"
 #include "platform/world/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dv {
 
@@ -37,6 +39,155 @@ bool Frustum::Intersects(const Bounds& box) const {
     return true;
 }
 
+// ---- storage -----------------------------------------------------------------------------------
+
+namespace {
+
+// Steps a box must come out the same before it joins a cell of still boxes.
+constexpr uint16_t kStillSteps = 30;
+// The side of a cell's ground square, in world units.
+constexpr float kCellSize = 32.0f;
+
+} // namespace
+
+void VisibilitySystem::Loose::Reserve(size_t n) {
+    if (slot.size() < n) {
+        for (std::vector<float>* v : {&cx, &cy, &cz, &ex, &ey, &ez}) {
+            v->resize(n);
+        }
+        slot.resize(n);
+        inside.resize(n);
+    }
+}
+
+void VisibilitySystem::Place(size_t slot, BoundsComponent& bounds) {
+    m_slots[slot] = Slot{};
+    m_slots[slot].component = &bounds;
+    m_slots[slot].object = &bounds.gameObject();
+    m_boxes[slot] = Box{};
+    m_shown[slot] = bounds.m_visible;
+    bounds.m_slot = static_cast<uint32_t>(slot);
+}
+
+// The slot's component and box go to `to` (a hole or a new slot); `from` is left as it was.
+// Neither stays in a cell: the moved box joins one again once it has kept still.
+void VisibilitySystem::MoveSlot(size_t to, size_t from) {
+    Unsettle(to);
+    Unsettle(from);
+    m_slots[to] = m_slots[from];
+    m_slots[to].stillSteps = 0;
+    m_slots[to].component->m_slot = static_cast<uint32_t>(to);
+    m_boxes[to] = m_boxes[from];
+    m_shown[to] = m_shown[from];
+}
+
+void VisibilitySystem::MakeHole(size_t slot) {
+    Unsettle(slot);
+    m_slots[slot] = Slot{};
+    ++m_holes;
+}
+
+// Removals leave holes and a group that gains a component moves to the end; once holes are the
+// greater part, the slots are laid out again in the groups' order (and the cells start afresh).
+void VisibilitySystem::CompactIfSparse() {
+    if (m_holes < 64 || m_holes * 2 < m_slots.size()) {
+        return;
+    }
+    std::vector<Slot> slots;
+    std::vector<Box> boxes;
+    std::vector<uint8_t> shown;
+    slots.reserve(m_slots.size() - m_holes);
+    boxes.reserve(m_slots.size() - m_holes);
+    shown.reserve(m_slots.size() - m_holes);
+    for (Group& group : m_groups) {
+        const size_t first = slots.size();
+        for (uint32_t k = 0; k < group.count; ++k) {
+            const size_t from = group.first + k;
+            slots.push_back(m_slots[from]);
+            slots.back().cell = -1;
+            slots.back().stillSteps = 0;
+            slots.back().component->m_slot = static_cast<uint32_t>(slots.size() - 1);
+            boxes.push_back(m_boxes[from]);
+            shown.push_back(m_shown[from]);
+        }
+        group.first = static_cast<uint32_t>(first);
+    }
+    m_slots = std::move(slots);
+    m_boxes = std::move(boxes);
+    m_shown = std::move(shown);
+    m_inside.assign(m_slots.size(), 0);
+    m_live.assign(m_slots.size(), 0);
+    m_holes = 0;
+    m_cells.clear();
+    m_cellAt.clear();
+    m_dirtyCells.clear();
+}
+
+void VisibilitySystem::Settle(size_t slot) {
+    const Bounds& world = m_boxes[slot].world;
+    const float box[6] = {world.center.x,  world.center.y,  world.center.z,
+                          world.extents.x, world.extents.y, world.extents.z};
+    for (float v : box) {
+        if (!std::isfinite(v)) {
+            return; // tested on its own, always
+        }
+    }
+    auto square = [](float v) {
+        return static_cast<int64_t>(std::floor(std::clamp(v / kCellSize, -1.0e6f, 1.0e6f)));
+    };
+    const int64_t key = square(box[0]) * 4000000 + square(box[2]);
+    auto [at, added] = m_cellAt.emplace(key, static_cast<int32_t>(m_cells.size()));
+    if (added) {
+        m_cells.emplace_back();
+    }
+    Cell& cell = m_cells[static_cast<size_t>(at->second)];
+    for (int axis = 0; axis < 3; ++axis) {
+        const float lo = box[axis] - box[axis + 3];
+        const float hi = box[axis] + box[axis + 3];
+        cell.lo[axis] = cell.slots.empty() ? lo : std::min(cell.lo[axis], lo);
+        cell.hi[axis] = cell.slots.empty() ? hi : std::max(cell.hi[axis], hi);
+    }
+    m_slots[slot].cell = at->second;
+    m_boxes[slot].cellPos = static_cast<uint32_t>(cell.slots.size());
+    cell.slots.push_back(static_cast<uint32_t>(slot));
+}
+
+void VisibilitySystem::Unsettle(size_t slot) {
+    Slot& s = m_slots[slot];
+    if (s.cell < 0) {
+        return;
+    }
+    Cell& cell = m_cells[static_cast<size_t>(s.cell)];
+    const uint32_t last = cell.slots.back();
+    const uint32_t pos = m_boxes[slot].cellPos;
+    cell.slots[pos] = last;
+    m_boxes[last].cellPos = pos;
+    cell.slots.pop_back();
+    if (!cell.dirty) {
+        cell.dirty = true;
+        m_dirtyCells.push_back(s.cell);
+    }
+    s.cell = -1;
+    s.stillSteps = 0;
+}
+
+void VisibilitySystem::RefreshCells() {
+    for (int32_t index : m_dirtyCells) {
+        Cell& cell = m_cells[static_cast<size_t>(index)];
+        cell.dirty = false;
+        for (size_t k = 0; k < cell.slots.size(); ++k) {
+            const Bounds& world = m_boxes[cell.slots[k]].world;
+            for (int axis = 0; axis < 3; ++axis) {
+                const float lo = world.center[axis] - world.extents[axis];
+                const float hi = world.center[axis] + world.extents[axis];
+                cell.lo[axis] = k == 0 ? lo : std::min(cell.lo[axis], lo);
+                cell.hi[axis] = k == 0 ? hi : std::max(cell.hi[axis], hi);
+            }
+        }
+    }
+    m_dirtyCells.clear();
+}
+
 void VisibilitySystem::Add(BoundsComponent& bounds) {
     if (bounds.m_system == this) {
         return;
@@ -47,10 +198,32 @@ void VisibilitySystem::Add(BoundsComponent& bounds) {
     auto found = m_groupOf.find(object->GetInstanceID());
     if (found == m_groupOf.end()) {
         m_groupOf.emplace(object->GetInstanceID(), m_groups.size());
-        m_groups.push_back({object, {&bounds}, false});
-    } else {
-        m_groups[found->second].members.push_back(&bounds);
+        m_groups.push_back({object, static_cast<uint32_t>(m_slots.size()), 0, false});
+        found = m_groupOf.find(object->GetInstanceID());
     }
+    Group& group = m_groups[found->second];
+    if (group.count != 0 && group.first + group.count != m_slots.size()) {
+        // Its slots are followed by others': they move to the end, where the new one can join.
+        const size_t from = group.first;
+        group.first = static_cast<uint32_t>(m_slots.size());
+        for (uint32_t k = 0; k < group.count; ++k) {
+            const size_t to = m_slots.size();
+            m_slots.emplace_back();
+            m_boxes.emplace_back();
+            m_shown.push_back(0);
+            MoveSlot(to, from + k);
+            MakeHole(from + k);
+        }
+    }
+    const size_t slot = m_slots.size();
+    m_slots.emplace_back();
+    m_boxes.emplace_back();
+    m_shown.push_back(0);
+    Place(slot, bounds);
+    ++group.count;
+    m_inside.resize(m_slots.size(), 0);
+    m_live.resize(m_slots.size(), 0);
+    CompactIfSparse();
 }
 
 void VisibilitySystem::Remove(BoundsComponent& bounds) {
@@ -63,17 +236,147 @@ void VisibilitySystem::Remove(BoundsComponent& bounds) {
         return;
     }
     const size_t index = found->second;
-    auto& members = m_groups[index].members;
-    members.erase(std::remove(members.begin(), members.end(), &bounds), members.end());
-    if (!members.empty()) {
+    Group& group = m_groups[index];
+    const size_t slot = bounds.m_slot;
+    if (slot < group.first || slot >= group.first + group.count || m_slots[slot].component != &bounds) {
         return;
     }
-    m_groupOf.erase(found);
-    if (index + 1 != m_groups.size()) {
-        m_groups[index] = std::move(m_groups.back());
-        m_groupOf[m_groups[index].object->GetInstanceID()] = index;
+    // The group's last slot fills the gap, so its slots stay side by side.
+    const size_t last = group.first + group.count - 1;
+    if (slot != last) {
+        MoveSlot(slot, last);
     }
-    m_groups.pop_back();
+    MakeHole(last);
+    --group.count;
+    if (group.count == 0) {
+        m_groupOf.erase(found);
+        if (index + 1 != m_groups.size()) {
+            m_groups[index] = m_groups.back();
+            m_groupOf[m_groups[index].object->GetInstanceID()] = index;
+        }
+        m_groups.pop_back();
+    }
+    CompactIfSparse();
+}
+
+// ---- the step ----------------------------------------------------------------------------------
+
+namespace {
+
+// A slot's work is short, so its reads are asked for well ahead.
+constexpr size_t kSlotsAhead = 2 * kPrefetchAhead;
+
+// What the refresh reads of an object: the transform's cached world matrix and its stamp, which
+// sit at the end of the transform, and the object's flags that follow it.
+void PrefetchPose(const Transform& t) {
+    const auto* end = reinterpret_cast<const char*>(&t + 1);
+    __builtin_prefetch(end - 2 * sizeof(Matrix4x4) - sizeof(uint64_t));
+    __builtin_prefetch(end - sizeof(Matrix4x4) - 1);
+    __builtin_prefetch(end + 24);
+}
+
+} // namespace
+
+namespace {
+
+// A frustum's planes by coordinate, with the absolute values the box radius is made of.
+struct Planes {
+    float px[6], py[6], pz[6], pw[6], ax[6], ay[6], az[6];
+
+    explicit Planes(const Frustum& f) {
+        for (int p = 0; p < 6; ++p) {
+            px[p] = f.planes[p].x;
+            py[p] = f.planes[p].y;
+            pz[p] = f.planes[p].z;
+            pw[p] = f.planes[p].w;
+            ax[p] = std::fabs(f.planes[p].x);
+            ay[p] = std::fabs(f.planes[p].y);
+            az[p] = std::fabs(f.planes[p].z);
+        }
+    }
+};
+
+enum class Side { Out, In, Edge };
+
+// Where a box holding a cell's boxes lies against a frustum, such that every box inside it gets
+// the same answer from Frustum::Intersects: Out when one plane has the whole box behind it, In
+// when every plane has it wholly in front, both by a margin far beyond the rounding of either
+// sum (the terms' size times 1e-4, against errors of a few parts in 10^7; the cell's box is
+// grown by more than the rounding of its corners). Anything closer is an Edge, whose boxes are
+// tested one by one; so are non-finite planes, which fail both comparisons.
+Side Classify(const Planes& f, const float lo[3], const float hi[3]) {
+    float c[3], e[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        c[axis] = (lo[axis] + hi[axis]) * 0.5f;
+        e[axis] = (hi[axis] - lo[axis]) * 0.5f + 1.0e-5f * (std::fabs(lo[axis]) + std::fabs(hi[axis]));
+    }
+    bool in = true;
+    for (int p = 0; p < 6; ++p) {
+        const float dx = f.px[p] * c[0];
+        const float dy = f.py[p] * c[1];
+        const float dz = f.pz[p] * c[2];
+        const float distance = dx + dy + dz + f.pw[p];
+        const float radius = f.ax[p] * e[0] + f.ay[p] * e[1] + f.az[p] * e[2];
+        const float size = std::fabs(dx) + std::fabs(dy) + std::fabs(dz) + std::fabs(f.pw[p]) + radius;
+        const float margin = 1.0e-4f * size + 1.0e-30f;
+        if (distance + radius < -margin) {
+            return Side::Out;
+        }
+        in = in && distance - radius > margin;
+    }
+    return in ? Side::In : Side::Edge;
+}
+
+// inside[i] = the box i meets the frustum: the same sums in the same order as
+// Frustum::Intersects, for every box at once; a box is out when it lies wholly behind one plane.
+void TestAll(const Planes& f, const float* cx, const float* cy, const float* cz, const float* ex,
+             const float* ey, const float* ez, uint8_t* inside, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t in = 1;
+        for (int p = 0; p < 6; ++p) {
+            const float distance = f.px[p] * cx[i] + f.py[p] * cy[i] + f.pz[p] * cz[i] + f.pw[p];
+            const float radius = f.ax[p] * ex[i] + f.ay[p] * ey[i] + f.az[p] * ez[i];
+            in &= static_cast<uint8_t>(!(distance + radius < 0.0f));
+        }
+        inside[i] = in;
+    }
+}
+
+} // namespace
+
+void VisibilitySystem::TestBoxes() {
+    std::fill(m_inside.begin(), m_inside.end(), uint8_t{0});
+    RefreshCells();
+    const size_t moving = m_loose.count;
+    for (const Frustum& frustum : m_frusta) {
+        const Planes f(frustum);
+        m_loose.count = moving;
+        for (const Cell& cell : m_cells) {
+            if (cell.slots.empty()) {
+                continue;
+            }
+            switch (Classify(f, cell.lo, cell.hi)) {
+            case Side::Out:
+                break;
+            case Side::In:
+                for (uint32_t i : cell.slots) {
+                    m_inside[i] = 1;
+                }
+                break;
+            case Side::Edge:
+                for (uint32_t i : cell.slots) {
+                    m_loose.Add(i, m_boxes[i].world);
+                }
+                break;
+            }
+        }
+        const size_t n = m_loose.count;
+        TestAll(f, m_loose.cx.data(), m_loose.cy.data(), m_loose.cz.data(), m_loose.ex.data(),
+                m_loose.ey.data(), m_loose.ez.data(), m_loose.inside.data(), n);
+        for (size_t k = 0; k < n; ++k) {
+            m_inside[m_loose.slot[k]] |= m_loose.inside[k];
+        }
+    }
 }
 
 void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
@@ -85,31 +388,73 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
         }
     }
     m_notices.clear();
-    // Thousands of objects lie all over the heap and nearly each has one box: their objects (the
-    // transform lives inside) and bounds components are asked for a few groups ahead, so that
-    // those reads overlap instead of waiting on each in turn.
-    const size_t groupCount = m_groups.size();
-    for (size_t g = 0; g < groupCount; ++g) {
-        if (g + 2 * kPrefetchAhead < groupCount) {
-            const Group& ahead = m_groups[g + 2 * kPrefetchAhead];
-            __builtin_prefetch(ahead.members.data());
-            PrefetchWhole(ahead.object);
-        }
-        if (g + kPrefetchAhead < groupCount) {
-            for (const BoundsComponent* member : m_groups[g + kPrefetchAhead].members) {
-                PrefetchWhole(member);
+
+    // Bring every world box up to date. The slots lie side by side, the objects and components
+    // they point to all over the heap: those are asked for a few slots ahead, so that the reads
+    // overlap instead of waiting on each in turn. Most boxes (the buildings) keep their box and,
+    // once they have kept still for a while, sit in a cell; the rest are gathered to be tested
+    // one by one.
+    const size_t slotCount = m_slots.size();
+    m_loose.Reserve(slotCount);
+    m_loose.count = 0;
+    for (size_t i = 0; i < slotCount; ++i) {
+        if (i + kSlotsAhead < slotCount) {
+            const Slot& ahead = m_slots[i + kSlotsAhead];
+            if (ahead.object != nullptr) {
+                PrefetchPose(ahead.object->transform());
+                const auto* local = reinterpret_cast<const char*>(&ahead.component->localBounds);
+                __builtin_prefetch(local);
+                __builtin_prefetch(local + sizeof(Bounds) - 1);
             }
         }
-        Group& group = m_groups[g];
-        if (!group.object->ActiveInHierarchy()) {
+        Slot& s = m_slots[i];
+        m_live[i] = s.object != nullptr && s.object->ActiveInHierarchy();
+        if (!m_live[i]) {
             continue;
         }
+        const Transform& t = s.object->transform();
+        const uint64_t stamp = t.WorldMatrixStamp();
+        const Bounds& local = s.component->localBounds;
+        if (stamp != s.stamp || std::memcmp(&local, &s.local, sizeof(Bounds)) != 0) {
+            s.stamp = stamp;
+            s.local = local;
+            const Bounds box = local.Transformed(t.LocalToWorldMatrix());
+            Bounds& world = m_boxes[i].world;
+            if (std::memcmp(&box, &world, sizeof(Bounds)) != 0) {
+                world = box;
+                if (s.cell >= 0) {
+                    Unsettle(i);
+                }
+                s.stillSteps = 0;
+            }
+        }
+        if (s.cell < 0) {
+            if (s.stillSteps < kStillSteps) {
+                ++s.stillSteps;
+            } else {
+                Settle(i);
+            }
+        }
+        if (s.cell < 0) {
+            m_loose.Add(static_cast<uint32_t>(i), m_boxes[i].world);
+        }
+    }
+    TestBoxes();
+
+    // The groups in their order, so that the notices keep it.
+    for (Group& group : m_groups) {
+        if (!m_live[group.first]) {
+            continue; // inactive: not tested, keeps its state
+        }
         bool visible = false;
-        for (BoundsComponent* member : group.members) {
-            const Bounds box = member->WorldBounds();
-            member->m_visible = std::any_of(m_frusta.begin(), m_frusta.end(),
-                                            [&](const Frustum& f) { return f.Intersects(box); });
-            visible = visible || member->m_visible;
+        for (uint32_t k = 0; k < group.count; ++k) {
+            const size_t i = group.first + k;
+            const bool inside = m_inside[i] != 0;
+            if ((m_shown[i] != 0) != inside) {
+                m_shown[i] = inside;
+                m_slots[i].component->m_visible = inside;
+            }
+            visible = visible || inside;
         }
         if (visible != group.visible) {
             group.visible = visible;

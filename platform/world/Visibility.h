@@ -19,6 +19,7 @@
 #include "platform/world/Bounds.h"
 
 #include <array>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -48,18 +49,85 @@ public:
     bool IsVisible(const GameObject& object) const;
 
 private:
+    // An object and its bounds components, which sit together in m_slots[first, first + count).
     struct Group {
         GameObject* object;
-        std::vector<BoundsComponent*> members;
+        uint32_t first;
+        uint32_t count;
         bool visible = false;
+    };
+    // One bounds component and what its world box was made from: what the step reads of every
+    // slot, every time. A slot without a component is a hole left by a removal.
+    struct Slot {
+        BoundsComponent* component = nullptr;
+        GameObject* object = nullptr;
+        uint64_t stamp = 0;      // Transform::WorldMatrixStamp() the box was made at; 0: none yet
+        Bounds local;            // the component's localBounds it was made from
+        int32_t cell = -1;       // the cell of still boxes holding this one, -1: none
+        uint16_t stillSteps = 0; // steps in a row its box came out the same
+    };
+    // The rest of a slot, read when its box is made, joins or leaves a cell or is tested alone.
+    struct Box {
+        Bounds world;
+        uint32_t cellPos = 0; // its place in the cell's list
+    };
+    // The boxes to test one by one this step, by coordinate, so that the plane tests run over
+    // plain arrays of floats: moving ones, then those of cells on the edge of a view.
+    struct Loose {
+        std::vector<float> cx, cy, cz, ex, ey, ez;
+        std::vector<uint32_t> slot;
+        std::vector<uint8_t> inside;
+        size_t count = 0;
+        void Reserve(size_t n);
+        void Add(uint32_t slot, const Bounds& b) {
+            cx[count] = b.center.x;
+            cy[count] = b.center.y;
+            cz[count] = b.center.z;
+            ex[count] = b.extents.x;
+            ey[count] = b.extents.y;
+            ez[count] = b.extents.z;
+            this->slot[count] = slot;
+            ++count;
+        }
+    };
+    // Boxes that kept still for a while (the buildings), gathered by ground area: a cell wholly
+    // outside a camera's view, or wholly inside it, settles all of them at once.
+    struct Cell {
+        std::vector<uint32_t> slots;
+        float lo[3] = {0, 0, 0};
+        float hi[3] = {0, 0, 0};
+        bool dirty = false; // lo and hi are to be made again from the boxes
     };
     struct Notice {
         Ref<GameObject> object;
         bool visible;
     };
 
-    std::vector<Group> m_groups;
+    void Place(size_t slot, BoundsComponent& bounds);
+    void MoveSlot(size_t to, size_t from);
+    void MakeHole(size_t slot);
+    void CompactIfSparse();
+    void Settle(size_t slot);
+    void Unsettle(size_t slot);
+    void RefreshCells();
+    // m_inside[i] = the box in slot i meets some frustum.
+    void TestBoxes();
+
+    std::vector<Group> m_groups;               // in the order the notices go out
     std::unordered_map<int, size_t> m_groupOf; // object instance id -> index in m_groups
+    // Side by side, by slot: the slot, its box, whether it meets a view this step, whether its
+    // object is active (its box tested) this step, and its component's IsVisible() (kept here to
+    // spare reading the component).
+    std::vector<Slot> m_slots;
+    std::vector<Box> m_boxes;
+    std::vector<uint8_t> m_inside;
+    std::vector<uint8_t> m_live;
+    std::vector<uint8_t> m_shown;
+    size_t m_holes = 0;
+    std::vector<Cell> m_cells;
+    std::unordered_map<int64_t, int32_t> m_cellAt; // ground square -> index in m_cells
+    std::vector<int32_t> m_dirtyCells;
+    Loose m_loose;
     std::vector<Frustum> m_frusta;
     std::vector<Notice> m_notices;
 };

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -209,6 +211,116 @@ TEST_F(VisibilityTest, KeptWorldBoxesFollowParentsLocalBoxesAndScale) {
         const dv::Bounds fresh = renderer->localBounds.Transformed(model->transform().LocalToWorldMatrix());
         EXPECT_TRUE(renderer->WorldBounds() == fresh);
     }
+}
+
+// Boxes that kept still are gathered into cells and settled a cell at a time; moves, new local
+// boxes, hiding, new and removed bounds must all reach the answers. After every step each box's
+// answer must be what a fresh test of its current world box gives.
+TEST_F(VisibilityTest, KeptAndGatheredBoxesAnswerAsAFreshTest) {
+    auto* holder = dv::GameObject::Create("Holder");
+    std::vector<dv::Ref<dv::GameObject>> city;
+    auto build = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const float x = static_cast<float>(i % 31 - 15) * 9.0f;
+            const float z = static_cast<float>(i / 31 % 31 - 15) * 9.0f;
+            dv::GameObject* go = MakeModel(("B" + std::to_string(i)).c_str(), {x, 0, z});
+            if (i % 9 == 0) {
+                go->transform().SetParent(&holder->transform(), true);
+            }
+            city.push_back(go);
+        }
+    };
+    build(0, 900);
+    int checked = 0;
+    auto check = [&](const std::string& when) {
+        const dv::Frustum view =
+            dv::Frustum::FromMatrix(camera->ProjectionMatrix() * camera->WorldToCameraMatrix());
+        for (const auto& ref : city) {
+            dv::GameObject* go = ref.Get();
+            if (go == nullptr || !go->ActiveInHierarchy()) {
+                continue;
+            }
+            std::vector<dv::BoundsComponent*> bounds;
+            go->GetComponents(bounds);
+            bool any = false;
+            for (const dv::BoundsComponent* b : bounds) {
+                const bool fresh = view.Intersects(b->WorldBounds());
+                any = any || fresh;
+                ASSERT_EQ(b->IsVisible(), fresh) << go->Name() << " " << when;
+            }
+            ASSERT_EQ(dv::WorldSystems::Get().Visibility().IsVisible(*go), any) << go->Name() << " " << when;
+            ++checked;
+        }
+    };
+    auto run = [&](const std::string& what, int frames, const std::function<void(int)>& each) {
+        for (int f = 0; f < frames; ++f) {
+            each(f);
+            world.Step();
+            check(what + ", frame " + std::to_string(f));
+        }
+    };
+    auto every = [&](int n, const std::function<void(dv::GameObject&)>& change) {
+        for (size_t i = 0; i < city.size(); i += static_cast<size_t>(n)) {
+            if (dv::GameObject* go = city[i].Get()) {
+                change(*go);
+            }
+        }
+    };
+    auto turn = [&](int) {
+        camera->transform().SetEulerAngles(camera->transform().EulerAngles() + dv::Vector3(3, 11, 0));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the city as built", [] {}},
+        {"still buildings moved",
+         [&] { every(7, [](dv::GameObject& go) {
+                   go.transform().Translate({4.5f, 0, 0});
+               }); }},
+        {"their parent moved",
+         [&] {
+             holder->transform().Translate({0, 0, 13});
+         }},
+        {"local boxes grown",
+         [&] {
+             every(5, [](dv::GameObject& go) {
+                 go.GetComponent<dv::SkinnedMeshRenderer>()->localBounds.SetSize({40, 2, 40});
+             });
+         }},
+        {"hidden, moved and shown",
+         [&] {
+             every(4, [](dv::GameObject& go) { go.SetActive(false); });
+             world.Step();
+             every(4, [](dv::GameObject& go) {
+                 go.transform().Translate({-20, 0, 0});
+                 go.SetActive(true);
+             });
+         }},
+        {"second bounds on early objects",
+         [&] {
+             every(11, [](dv::GameObject& go) {
+                 go.AddComponent<dv::VisibilityProbe>()->localBounds = dv::Bounds({0, 0, 30}, {2, 2, 2});
+             });
+         }},
+        {"most of the city destroyed",
+         [&] {
+             for (size_t i = 0; i < city.size(); ++i) {
+                 if (i % 5 != 0 && city[i]) {
+                     dv::DestroyImmediate(city[i].Get());
+                 }
+             }
+         }},
+        {"new buildings", [&] { build(900, 1200); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        run(s.what, 1, [](int) {});
+        run(std::string(s.what) + ", camera still", 40, [](int) {});
+        run(std::string(s.what) + ", camera turning", 35, turn);
+    }
+    EXPECT_GT(checked, 100000) << "the check ran over the city";
 }
 
 } // namespace
