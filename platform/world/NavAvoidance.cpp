@@ -129,9 +129,11 @@ int PrepareCircles(const float* position, float radius, const float* wanted,
 
 // Penalties of `n` candidates (a multiple of kLanes), each worked out in full. Detour stops
 // scoring a candidate once it cannot beat the best so far; such a candidate scores higher than
-// that best here, so the first lowest one, which is picked, is the same. Branch-free lanes let
-// the compiler score several candidates at once.
-void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float* penalty, int n) {
+// that best here, so the first lowest one, which is picked, is the same. A candidate faster than
+// `limitSqr` allows is no candidate at all: its penalty is infinite, so it is never picked.
+// Branch-free lanes let the compiler score several candidates at once.
+void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float limitSqr, float* penalty,
+                     int n) {
     const NavAvoidanceParams& params = *s.params;
     const float curX = s.curX;
     const float curZ = s.curZ;
@@ -171,7 +173,8 @@ void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float* 
         const F4 vcpen = params.weightCurVel * (Sqrt(dcx * dcx + dcz * dcz) * s.invMaxSpeed);
         const F4 spen = params.weightSide * (s.count > 0 ? side / static_cast<float>(s.count) : side);
         const F4 tpen = params.weightToi * (1.0f / (0.1f + tmin * s.invHorizon));
-        Store(penalty + base, vpen + vcpen + spen + tpen);
+        const I4 allowed = x * x + z * z <= limitSqr;
+        Store(penalty + base, allowed ? vpen + vcpen + spen + tpen : Splat(HUGE_VALF));
     }
 }
 
@@ -239,35 +242,27 @@ void RefineAroundBest(const Scoring& scoring, const float* pattern, int points, 
     float candX[kMaxPoints];
     float candZ[kMaxPoints];
     float penalty[kMaxPoints];
+    const int padded = (points + kLanes - 1) / kLanes * kLanes;
+    // The padding past the last point is scored but never looked at.
+    Store(candX + padded - kLanes, Splat(0.0f));
+    Store(candZ + padded - kLanes, Splat(0.0f));
     for (int k = 0; k < params.adaptiveDepth; ++k) {
-        int n = 0;
         for (int i = 0; i < points; ++i) {
-            const float vx = resX + pattern[i * 2 + 0] * spread;
-            const float vz = resZ + pattern[i * 2 + 1] * spread;
-            if (vx * vx + vz * vz <= limit) { // faster than wanted is never a candidate
-                candX[n] = vx;
-                candZ[n] = vz;
-                ++n;
-            }
+            candX[i] = resX + pattern[i * 2 + 0] * spread;
+            candZ[i] = resZ + pattern[i * 2 + 1] * spread;
         }
-        const int used = n;
-        while (n % kLanes != 0) { // padding, scored but never looked at
-            candX[n] = candZ[n] = 0.0f;
-            ++n;
-        }
-        ScoreCandidates(scoring, candX, candZ, penalty, n);
+        // Faster than wanted is never a candidate: ScoreCandidates gives it no finite penalty.
+        ScoreCandidates(scoring, candX, candZ, limit, penalty, padded);
+        // The first lowest penalty below FLT_MAX, without a branch per candidate.
         float best = FLT_MAX;
-        float bestX = 0.0f;
-        float bestZ = 0.0f;
-        for (int i = 0; i < used; ++i) {
-            if (penalty[i] < best) {
-                best = penalty[i];
-                bestX = candX[i];
-                bestZ = candZ[i];
-            }
+        int bestAt = -1;
+        for (int i = 0; i < points; ++i) {
+            const bool better = penalty[i] < best;
+            best = better ? penalty[i] : best;
+            bestAt = better ? i : bestAt;
         }
-        resX = bestX;
-        resZ = bestZ;
+        resX = bestAt >= 0 ? candX[bestAt] : 0.0f;
+        resZ = bestAt >= 0 ? candZ[bestAt] : 0.0f;
         spread *= 0.5f;
     }
     picked[0] = resX;

@@ -46,9 +46,10 @@ constexpr int kMaxNeighbours = 8;       // circles handed to the sampler, at the
 constexpr float kNeighbourRange = 8.0f; // × radius: how far an agent looks for others to avoid
 constexpr int kMaxVisited = 64;         // moveAlongSurface searches at most 64 polygons (Detour's tiny pool)
 constexpr float kMinSpeed = 1e-4f;      // slower than this is at rest
-// Grid cells about two agents wide: in a packed crowd the nearest few then lie in the 3 x 3
-// cells around an agent, and the search stops there.
-constexpr float kCellPerRadius = 2.5f;
+// Grid cells as wide as the furthest any agent looks (its range and the largest radius): a
+// search then never reads more than the 3 x 3 cells around the agent, three runs of memory.
+// Most agents have few others in range, so the cost is in the cells read, not the items.
+constexpr float kCellPerRadius = kNeighbourRange + 1.0f;
 constexpr size_t kAgentGrain = 64; // agents a worker takes at a time
 // The workers' query objects only slide agents (moveAlongSurface's own small pool) and read
 // heights, so their main search pool stays small.
