@@ -26,35 +26,6 @@ constexpr int kMaxDivs = 32;
 constexpr int kMaxRings = 4;
 constexpr int kLanes = 4; // candidates scored side by side
 
-// A circle with everything that does not depend on the candidate velocity worked out.
-struct Prepared {
-    float sx, sz;   // from the agent to the circle
-    float c;        // |s|² - (r + r_circle)²
-    float dpx, dpz; // direction to the circle
-    float npx, npz; // the side to pass on
-    float velX, velZ;
-};
-
-// Cosine and sine of a full turn / divisions (and of half that), once per division count.
-struct Turn {
-    float cos = 1.0f, sin = 0.0f;
-    float halfCos = 1.0f, halfSin = 0.0f; // of half the angle
-};
-const Turn& TurnFor(int divisions) {
-    static const auto kTurns = [] {
-        struct Table {
-            Turn turn[kMaxDivs + 1];
-        } table;
-        for (int n = 1; n <= kMaxDivs; ++n) {
-            const float angle = (1.0f / static_cast<float>(n)) * Mathf::kPi * 2;
-            table.turn[n] = {std::cos(angle), std::sin(angle), std::cos(angle * 0.5f),
-                             std::sin(angle * 0.5f)};
-        }
-        return table;
-    }();
-    return kTurns.turn[divisions];
-}
-
 // Four candidates at a time, in GCC / Clang vector types (SSE on x86-64, NEON on ARM).
 using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
@@ -80,6 +51,51 @@ F4 Sqrt(F4 v) {
     return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
 #endif
 }
+// a < b ? a : b and a > b ? a : b, lane by lane (so a NaN in either gives b).
+F4 Min(F4 a, F4 b) {
+#if defined(__SSE__)
+    return reinterpret_cast<F4>(_mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
+#else
+    return a < b ? a : b;
+#endif
+}
+F4 Max(F4 a, F4 b) {
+#if defined(__SSE__)
+    return reinterpret_cast<F4>(_mm_max_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
+#else
+    return a > b ? a : b;
+#endif
+}
+
+// A circle with everything that does not depend on the candidate velocity worked out, each
+// value already spread over the lanes.
+struct Prepared {
+    F4 sx, sz;   // from the agent to the circle
+    F4 c;        // |s|² - (r + r_circle)²
+    F4 dpx, dpz; // direction to the circle
+    F4 npx, npz; // the side to pass on
+    F4 velX, velZ;
+};
+
+// Cosine and sine of a full turn / divisions (and of half that), once per division count.
+struct Turn {
+    float cos = 1.0f, sin = 0.0f;
+    float halfCos = 1.0f, halfSin = 0.0f; // of half the angle
+};
+const Turn& TurnFor(int divisions) {
+    static const auto kTurns = [] {
+        struct Table {
+            Turn turn[kMaxDivs + 1];
+        } table;
+        for (int n = 1; n <= kMaxDivs; ++n) {
+            const float angle = (1.0f / static_cast<float>(n)) * Mathf::kPi * 2;
+            table.turn[n] = {std::cos(angle), std::sin(angle), std::cos(angle * 0.5f),
+                             std::sin(angle * 0.5f)};
+        }
+        return table;
+    }();
+    return kTurns.turn[divisions];
+}
 
 // What scoring a candidate reads: the circles prepared once per agent, and the agent's own terms.
 struct Scoring {
@@ -104,25 +120,23 @@ int PrepareCircles(const float* position, float radius, const float* wanted,
         const float dy = circle.y - position[1];
         const float dz = circle.z - position[2];
         const float inv = 1.0f / std::sqrt(dx * dx + dy * dy + dz * dz);
-        p.dpx = dx * inv;
-        p.dpz = dz * inv;
+        const float dpx = dx * inv;
+        const float dpz = dz * inv;
         const float wantDiffX = circle.wantedX - wanted[0];
         const float wantDiffZ = circle.wantedZ - wanted[1];
         // Pass on the side the other is already heading away from.
-        const float area = wantDiffX * p.dpz - p.dpx * wantDiffZ;
-        if (area < 0.01f) {
-            p.npx = -p.dpz;
-            p.npz = p.dpx;
-        } else {
-            p.npx = p.dpz;
-            p.npz = -p.dpx;
-        }
-        p.sx = dx;
-        p.sz = dz;
+        const float area = wantDiffX * dpz - dpx * wantDiffZ;
+        const bool left = area < 0.01f;
+        p.dpx = Splat(dpx);
+        p.dpz = Splat(dpz);
+        p.npx = Splat(left ? -dpz : dpz);
+        p.npz = Splat(left ? dpx : -dpx);
+        p.sx = Splat(dx);
+        p.sz = Splat(dz);
         const float reach = radius + circle.radius;
-        p.c = (dx * dx + dz * dz) - reach * reach;
-        p.velX = circle.velX;
-        p.velZ = circle.velZ;
+        p.c = Splat((dx * dx + dz * dz) - reach * reach);
+        p.velX = Splat(circle.velX);
+        p.velZ = Splat(circle.velZ);
     }
     return count;
 }
@@ -151,19 +165,23 @@ void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float l
             const F4 rz = az - p.velZ;
             const F4 along = (rx * p.dpx + rz * p.dpz) * 0.5f + 0.5f;
             const F4 across = (rx * p.npx + rz * p.npz) * 2;
-            const F4 nearer = along < across ? along : across;
-            side += nearer < 0.0f ? Splat(0.0f) : (nearer > 1.0f ? Splat(1.0f) : nearer);
+            const F4 nearer = Min(along, across);
+            // Clamped to 0 .. 1 (NaN stays NaN).
+            side += Max(Splat(0.0f), Min(Splat(1.0f), nearer));
             const F4 a = rx * rx + rz * rz;
             const F4 b = rx * p.sx + rz * p.sz;
             const F4 d = b * b - a * p.c;
             const I4 hits = (a >= 0.0001f) & (d >= 0.0f); // moving, and on a course to meet
-            const F4 inv = 1.0f / (hits ? a : Splat(1.0f));
-            const F4 rd = Sqrt(hits ? d : Splat(0.0f));
+            // Lanes that do not hit may divide by zero or take the root of a negative: whatever
+            // they get is never looked at.
+            const F4 inv = 1.0f / a;
+            const F4 rd = Sqrt(d);
             const F4 hitMin = (b - rd) * inv;
             const F4 hitMax = (b + rd) * inv;
             // Already overlapping: the deeper, the worse.
             const F4 t = ((hitMin < 0.0f) & (hitMax > 0.0f)) ? -hitMin * 0.5f : hitMin;
-            tmin = (hits & (t >= 0.0f) & (t < tmin)) ? t : tmin;
+            // The earlier of t and tmin where it hits (t < tmin ? t : tmin), tmin elsewhere.
+            tmin = Min((hits & (t >= 0.0f)) ? t : tmin, tmin);
         }
         const F4 ddx = s.wantedX - x;
         const F4 ddz = s.wantedZ - z;
