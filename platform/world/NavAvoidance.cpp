@@ -141,19 +141,49 @@ int PrepareCircles(const float* position, float radius, const float* wanted,
     return count;
 }
 
-// Penalties of `n` candidates (a multiple of kLanes), each worked out in full. Detour stops
-// scoring a candidate once it cannot beat the best so far; such a candidate scores higher than
-// that best here, so the first lowest one, which is picked, is the same. A candidate faster than
-// `limitSqr` allows is no candidate at all: its penalty is infinite, so it is never picked.
-// Branch-free lanes let the compiler score several candidates at once.
-void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float limitSqr, float* penalty,
-                     int n) {
+bool AnyLane(I4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+// Penalties of the first `n` candidates of vx, vz, which hold room for n rounded up to kLanes.
+// A candidate faster than `limitSqr` allows is no candidate at all: its penalty is infinite, so
+// it is never picked. Detour stops scoring a candidate once it cannot beat the best so far; such
+// a candidate scores higher than that best here, so the first lowest one, which is picked, is the
+// same. Likewise a block of candidates none of which can come below the best of the blocks
+// before it is not scored but given infinite penalties: a penalty is its distance terms plus side
+// and time-to-impact terms, the side term is never negative and the time term never less than
+// for no impact at all (`leastToi`), and rounding keeps that order, so such a candidate could at
+// best tie, and a tie goes to the earlier one. Branch-free lanes let the compiler score several
+// candidates at once.
+void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float limitSqr, int n,
+                     float* penalty) {
     const NavAvoidanceParams& params = *s.params;
     const float curX = s.curX;
     const float curZ = s.curZ;
+    const bool prune = params.weightSide >= 0.0f && params.weightToi >= 0.0f && s.invHorizon > 0.0f &&
+                       std::isfinite(s.invHorizon);
+    const float leastToi = params.weightToi * (1.0f / (0.1f + params.horizTime * s.invHorizon));
+    float best = FLT_MAX;
     for (int base = 0; base < n; base += kLanes) {
         const F4 x = Load(vx + base);
         const F4 z = Load(vz + base);
+        const F4 ddx = s.wantedX - x;
+        const F4 ddz = s.wantedZ - z;
+        const F4 dcx = curX - x;
+        const F4 dcz = curZ - z;
+        const F4 vpen = params.weightDesVel * (Sqrt(ddx * ddx + ddz * ddz) * s.invMaxSpeed);
+        const F4 vcpen = params.weightCurVel * (Sqrt(dcx * dcx + dcz * dcz) * s.invMaxSpeed);
+        const F4 distance = vpen + vcpen;
+        const I4 lane = I4{0, 1, 2, 3} + base;
+        const I4 allowed = (x * x + z * z <= limitSqr) & (lane < n);
+        if (prune && !AnyLane(allowed & (distance + leastToi < best))) {
+            Store(penalty + base, Splat(HUGE_VALF));
+            continue;
+        }
         const F4 ax = x * 2 - curX;
         const F4 az = z * 2 - curZ;
         F4 tmin = Splat(params.horizTime);
@@ -183,16 +213,13 @@ void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float l
             // The earlier of t and tmin where it hits (t < tmin ? t : tmin), tmin elsewhere.
             tmin = Min((hits & (t >= 0.0f)) ? t : tmin, tmin);
         }
-        const F4 ddx = s.wantedX - x;
-        const F4 ddz = s.wantedZ - z;
-        const F4 dcx = curX - x;
-        const F4 dcz = curZ - z;
-        const F4 vpen = params.weightDesVel * (Sqrt(ddx * ddx + ddz * ddz) * s.invMaxSpeed);
-        const F4 vcpen = params.weightCurVel * (Sqrt(dcx * dcx + dcz * dcz) * s.invMaxSpeed);
         const F4 spen = params.weightSide * (s.count > 0 ? side / static_cast<float>(s.count) : side);
         const F4 tpen = params.weightToi * (1.0f / (0.1f + tmin * s.invHorizon));
-        const I4 allowed = x * x + z * z <= limitSqr;
-        Store(penalty + base, allowed ? vpen + vcpen + spen + tpen : Splat(HUGE_VALF));
+        const F4 result = allowed ? distance + spen + tpen : Splat(HUGE_VALF);
+        Store(penalty + base, result);
+        for (int k = 0; k < kLanes; ++k) {
+            best = result[k] < best ? result[k] : best;
+        }
     }
 }
 
@@ -261,7 +288,7 @@ void RefineAroundBest(const Scoring& scoring, const float* pattern, int points, 
     float candZ[kMaxPoints];
     float penalty[kMaxPoints];
     const int padded = (points + kLanes - 1) / kLanes * kLanes;
-    // The padding past the last point is scored but never looked at.
+    // The padding past the last point is never a candidate (ScoreCandidates masks it).
     Store(candX + padded - kLanes, Splat(0.0f));
     Store(candZ + padded - kLanes, Splat(0.0f));
     for (int k = 0; k < params.adaptiveDepth; ++k) {
@@ -270,7 +297,7 @@ void RefineAroundBest(const Scoring& scoring, const float* pattern, int points, 
             candZ[i] = resZ + pattern[i * 2 + 1] * spread;
         }
         // Faster than wanted is never a candidate: ScoreCandidates gives it no finite penalty.
-        ScoreCandidates(scoring, candX, candZ, limit, penalty, padded);
+        ScoreCandidates(scoring, candX, candZ, limit, points, penalty);
         // The first lowest penalty below FLT_MAX, without a branch per candidate.
         float best = FLT_MAX;
         int bestAt = -1;
