@@ -352,11 +352,11 @@ void Avoid(const World& world, std::vector<Vector3>& chosen, size_t i, float lar
     const float range = self.radius * kNeighbourRange;
     const float searchRange = range + largestRadius;
     int kept = 0;
-    // Once the nearest few are found, only a nearer one matters: farther ones are turned away
-    // before their state is read, and cells wholly beyond are never visited.
-    auto cutoffSqr = [&] {
-        return kept == maxKept ? neighbours[kept - 1].distanceSqr : std::numeric_limits<float>::infinity();
-    };
+    // Nothing beyond the search range can be within an agent's reach (range + its radius, at
+    // most the largest), and once the nearest few are found, only a nearer one matters: farther
+    // ones are turned away before their state is read, and cells wholly beyond are never visited.
+    const float searchRangeSqr = searchRange * searchRange;
+    auto cutoffSqr = [&] { return kept == maxKept ? neighbours[kept - 1].distanceSqr : searchRangeSqr; };
     world.grid.Search(
         p.x, p.z, searchRange,
         [&](const PointGrid::Item& item) {
