@@ -122,7 +122,7 @@ struct AgentState {
 class SurfacePolygons {
 public:
     struct Polygon {
-        uint32_t firstCorner; // into Corners(): x, z pairs
+        uint32_t firstCorner; // into the corners of every polygon, x, z pairs
         uint8_t cornerCount;
         bool ground;
         float level; // NaN when the polygon is not level
