@@ -26,35 +26,6 @@ constexpr int kMaxDivs = 32;
 constexpr int kMaxRings = 4;
 constexpr int kLanes = 4; // candidates scored side by side
 
-// A circle with everything that does not depend on the candidate velocity worked out.
-struct Prepared {
-    float sx, sz;   // from the agent to the circle
-    float c;        // |s|² - (r + r_circle)²
-    float dpx, dpz; // direction to the circle
-    float npx, npz; // the side to pass on
-    float velX, velZ;
-};
-
-// Cosine and sine of a full turn / divisions (and of half that), once per division count.
-struct Turn {
-    float cos = 1.0f, sin = 0.0f;
-    float halfCos = 1.0f, halfSin = 0.0f; // of half the angle
-};
-const Turn& TurnFor(int divisions) {
-    static const auto kTurns = [] {
-        struct Table {
-            Turn turn[kMaxDivs + 1];
-        } table;
-        for (int n = 1; n <= kMaxDivs; ++n) {
-            const float angle = (1.0f / static_cast<float>(n)) * Mathf::kPi * 2;
-            table.turn[n] = {std::cos(angle), std::sin(angle), std::cos(angle * 0.5f),
-                             std::sin(angle * 0.5f)};
-        }
-        return table;
-    }();
-    return kTurns.turn[divisions];
-}
-
 // Four candidates at a time, in GCC / Clang vector types (SSE on x86-64, NEON on ARM).
 using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
@@ -80,6 +51,51 @@ F4 Sqrt(F4 v) {
     return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
 #endif
 }
+// a < b ? a : b and a > b ? a : b, lane by lane (so a NaN in either gives b).
+F4 Min(F4 a, F4 b) {
+#if defined(__SSE__)
+    return reinterpret_cast<F4>(_mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
+#else
+    return a < b ? a : b;
+#endif
+}
+F4 Max(F4 a, F4 b) {
+#if defined(__SSE__)
+    return reinterpret_cast<F4>(_mm_max_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
+#else
+    return a > b ? a : b;
+#endif
+}
+
+// A circle with everything that does not depend on the candidate velocity worked out, each
+// value already spread over the lanes.
+struct Prepared {
+    F4 sx, sz;   // from the agent to the circle
+    F4 c;        // |s|² - (r + r_circle)²
+    F4 dpx, dpz; // direction to the circle
+    F4 npx, npz; // the side to pass on
+    F4 velX, velZ;
+};
+
+// Cosine and sine of a full turn / divisions (and of half that), once per division count.
+struct Turn {
+    float cos = 1.0f, sin = 0.0f;
+    float halfCos = 1.0f, halfSin = 0.0f; // of half the angle
+};
+const Turn& TurnFor(int divisions) {
+    static const auto kTurns = [] {
+        struct Table {
+            Turn turn[kMaxDivs + 1];
+        } table;
+        for (int n = 1; n <= kMaxDivs; ++n) {
+            const float angle = (1.0f / static_cast<float>(n)) * Mathf::kPi * 2;
+            table.turn[n] = {std::cos(angle), std::sin(angle), std::cos(angle * 0.5f),
+                             std::sin(angle * 0.5f)};
+        }
+        return table;
+    }();
+    return kTurns.turn[divisions];
+}
 
 // What scoring a candidate reads: the circles prepared once per agent, and the agent's own terms.
 struct Scoring {
@@ -104,40 +120,70 @@ int PrepareCircles(const float* position, float radius, const float* wanted,
         const float dy = circle.y - position[1];
         const float dz = circle.z - position[2];
         const float inv = 1.0f / std::sqrt(dx * dx + dy * dy + dz * dz);
-        p.dpx = dx * inv;
-        p.dpz = dz * inv;
+        const float dpx = dx * inv;
+        const float dpz = dz * inv;
         const float wantDiffX = circle.wantedX - wanted[0];
         const float wantDiffZ = circle.wantedZ - wanted[1];
         // Pass on the side the other is already heading away from.
-        const float area = wantDiffX * p.dpz - p.dpx * wantDiffZ;
-        if (area < 0.01f) {
-            p.npx = -p.dpz;
-            p.npz = p.dpx;
-        } else {
-            p.npx = p.dpz;
-            p.npz = -p.dpx;
-        }
-        p.sx = dx;
-        p.sz = dz;
+        const float area = wantDiffX * dpz - dpx * wantDiffZ;
+        const bool left = area < 0.01f;
+        p.dpx = Splat(dpx);
+        p.dpz = Splat(dpz);
+        p.npx = Splat(left ? -dpz : dpz);
+        p.npz = Splat(left ? dpx : -dpx);
+        p.sx = Splat(dx);
+        p.sz = Splat(dz);
         const float reach = radius + circle.radius;
-        p.c = (dx * dx + dz * dz) - reach * reach;
-        p.velX = circle.velX;
-        p.velZ = circle.velZ;
+        p.c = Splat((dx * dx + dz * dz) - reach * reach);
+        p.velX = Splat(circle.velX);
+        p.velZ = Splat(circle.velZ);
     }
     return count;
 }
 
-// Penalties of `n` candidates (a multiple of kLanes), each worked out in full. Detour stops
-// scoring a candidate once it cannot beat the best so far; such a candidate scores higher than
-// that best here, so the first lowest one, which is picked, is the same. Branch-free lanes let
-// the compiler score several candidates at once.
-void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float* penalty, int n) {
+bool AnyLane(I4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+// Penalties of the first `n` candidates of vx, vz, which hold room for n rounded up to kLanes.
+// A candidate faster than `limitSqr` allows is no candidate at all: its penalty is infinite, so
+// it is never picked. Detour stops scoring a candidate once it cannot beat the best so far; such
+// a candidate scores higher than that best here, so the first lowest one, which is picked, is the
+// same. Likewise a block of candidates none of which can come below the best of the blocks
+// before it is not scored but given infinite penalties: a penalty is its distance terms plus side
+// and time-to-impact terms, the side term is never negative and the time term never less than
+// for no impact at all (`leastToi`), and rounding keeps that order, so such a candidate could at
+// best tie, and a tie goes to the earlier one. Branch-free lanes let the compiler score several
+// candidates at once.
+void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float limitSqr, int n,
+                     float* penalty) {
     const NavAvoidanceParams& params = *s.params;
     const float curX = s.curX;
     const float curZ = s.curZ;
+    const bool prune = params.weightSide >= 0.0f && params.weightToi >= 0.0f && s.invHorizon > 0.0f &&
+                       std::isfinite(s.invHorizon);
+    const float leastToi = params.weightToi * (1.0f / (0.1f + params.horizTime * s.invHorizon));
+    float best = FLT_MAX;
     for (int base = 0; base < n; base += kLanes) {
         const F4 x = Load(vx + base);
         const F4 z = Load(vz + base);
+        const F4 ddx = s.wantedX - x;
+        const F4 ddz = s.wantedZ - z;
+        const F4 dcx = curX - x;
+        const F4 dcz = curZ - z;
+        const F4 vpen = params.weightDesVel * (Sqrt(ddx * ddx + ddz * ddz) * s.invMaxSpeed);
+        const F4 vcpen = params.weightCurVel * (Sqrt(dcx * dcx + dcz * dcz) * s.invMaxSpeed);
+        const F4 distance = vpen + vcpen;
+        const I4 lane = I4{0, 1, 2, 3} + base;
+        const I4 allowed = (x * x + z * z <= limitSqr) & (lane < n);
+        if (prune && !AnyLane(allowed & (distance + leastToi < best))) {
+            Store(penalty + base, Splat(HUGE_VALF));
+            continue;
+        }
         const F4 ax = x * 2 - curX;
         const F4 az = z * 2 - curZ;
         F4 tmin = Splat(params.horizTime);
@@ -149,29 +195,31 @@ void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float* 
             const F4 rz = az - p.velZ;
             const F4 along = (rx * p.dpx + rz * p.dpz) * 0.5f + 0.5f;
             const F4 across = (rx * p.npx + rz * p.npz) * 2;
-            const F4 nearer = along < across ? along : across;
-            side += nearer < 0.0f ? Splat(0.0f) : (nearer > 1.0f ? Splat(1.0f) : nearer);
+            const F4 nearer = Min(along, across);
+            // Clamped to 0 .. 1 (NaN stays NaN).
+            side += Max(Splat(0.0f), Min(Splat(1.0f), nearer));
             const F4 a = rx * rx + rz * rz;
             const F4 b = rx * p.sx + rz * p.sz;
             const F4 d = b * b - a * p.c;
             const I4 hits = (a >= 0.0001f) & (d >= 0.0f); // moving, and on a course to meet
-            const F4 inv = 1.0f / (hits ? a : Splat(1.0f));
-            const F4 rd = Sqrt(hits ? d : Splat(0.0f));
+            // Lanes that do not hit may divide by zero or take the root of a negative: whatever
+            // they get is never looked at.
+            const F4 inv = 1.0f / a;
+            const F4 rd = Sqrt(d);
             const F4 hitMin = (b - rd) * inv;
             const F4 hitMax = (b + rd) * inv;
             // Already overlapping: the deeper, the worse.
             const F4 t = ((hitMin < 0.0f) & (hitMax > 0.0f)) ? -hitMin * 0.5f : hitMin;
-            tmin = (hits & (t >= 0.0f) & (t < tmin)) ? t : tmin;
+            // The earlier of t and tmin where it hits (t < tmin ? t : tmin), tmin elsewhere.
+            tmin = Min((hits & (t >= 0.0f)) ? t : tmin, tmin);
         }
-        const F4 ddx = s.wantedX - x;
-        const F4 ddz = s.wantedZ - z;
-        const F4 dcx = curX - x;
-        const F4 dcz = curZ - z;
-        const F4 vpen = params.weightDesVel * (Sqrt(ddx * ddx + ddz * ddz) * s.invMaxSpeed);
-        const F4 vcpen = params.weightCurVel * (Sqrt(dcx * dcx + dcz * dcz) * s.invMaxSpeed);
         const F4 spen = params.weightSide * (s.count > 0 ? side / static_cast<float>(s.count) : side);
         const F4 tpen = params.weightToi * (1.0f / (0.1f + tmin * s.invHorizon));
-        Store(penalty + base, vpen + vcpen + spen + tpen);
+        const F4 result = allowed ? distance + spen + tpen : Splat(HUGE_VALF);
+        Store(penalty + base, result);
+        for (int k = 0; k < kLanes; ++k) {
+            best = result[k] < best ? result[k] : best;
+        }
     }
 }
 
@@ -239,35 +287,27 @@ void RefineAroundBest(const Scoring& scoring, const float* pattern, int points, 
     float candX[kMaxPoints];
     float candZ[kMaxPoints];
     float penalty[kMaxPoints];
+    const int padded = (points + kLanes - 1) / kLanes * kLanes;
+    // The padding past the last point is never a candidate (ScoreCandidates masks it).
+    Store(candX + padded - kLanes, Splat(0.0f));
+    Store(candZ + padded - kLanes, Splat(0.0f));
     for (int k = 0; k < params.adaptiveDepth; ++k) {
-        int n = 0;
         for (int i = 0; i < points; ++i) {
-            const float vx = resX + pattern[i * 2 + 0] * spread;
-            const float vz = resZ + pattern[i * 2 + 1] * spread;
-            if (vx * vx + vz * vz <= limit) { // faster than wanted is never a candidate
-                candX[n] = vx;
-                candZ[n] = vz;
-                ++n;
-            }
+            candX[i] = resX + pattern[i * 2 + 0] * spread;
+            candZ[i] = resZ + pattern[i * 2 + 1] * spread;
         }
-        const int used = n;
-        while (n % kLanes != 0) { // padding, scored but never looked at
-            candX[n] = candZ[n] = 0.0f;
-            ++n;
-        }
-        ScoreCandidates(scoring, candX, candZ, penalty, n);
+        // Faster than wanted is never a candidate: ScoreCandidates gives it no finite penalty.
+        ScoreCandidates(scoring, candX, candZ, limit, points, penalty);
+        // The first lowest penalty below FLT_MAX, without a branch per candidate.
         float best = FLT_MAX;
-        float bestX = 0.0f;
-        float bestZ = 0.0f;
-        for (int i = 0; i < used; ++i) {
-            if (penalty[i] < best) {
-                best = penalty[i];
-                bestX = candX[i];
-                bestZ = candZ[i];
-            }
+        int bestAt = -1;
+        for (int i = 0; i < points; ++i) {
+            const bool better = penalty[i] < best;
+            best = better ? penalty[i] : best;
+            bestAt = better ? i : bestAt;
         }
-        resX = bestX;
-        resZ = bestZ;
+        resX = bestAt >= 0 ? candX[bestAt] : 0.0f;
+        resZ = bestAt >= 0 ? candZ[bestAt] : 0.0f;
         spread *= 0.5f;
     }
     picked[0] = resX;

@@ -2,7 +2,7 @@
 //
 // Index
 //   settings            limits of the neighbour search, the avoidance settings per quality
-//   per-step records    what avoidance reads of each agent, level polygons, the moves, World
+//   per-step records    what avoidance reads of each agent, the polygons the moves read, the moves, World
 //   along the surface   SurfaceStep, Arrive, SlideTo
 //   avoidance           Avoid: one agent's choice of velocity
 //   worker queries      PrepareQueries: a Detour query object per pool thread
@@ -46,9 +46,10 @@ constexpr int kMaxNeighbours = 8;       // circles handed to the sampler, at the
 constexpr float kNeighbourRange = 8.0f; // × radius: how far an agent looks for others to avoid
 constexpr int kMaxVisited = 64;         // moveAlongSurface searches at most 64 polygons (Detour's tiny pool)
 constexpr float kMinSpeed = 1e-4f;      // slower than this is at rest
-// Grid cells about two agents wide: in a packed crowd the nearest few then lie in the 3 x 3
-// cells around an agent, and the search stops there.
-constexpr float kCellPerRadius = 2.5f;
+// Grid cells as wide as the furthest any agent looks (its range and the largest radius): a
+// search then never reads more than the 3 x 3 cells around the agent, three runs of memory.
+// Most agents have few others in range, so the cost is in the cells read, not the items.
+constexpr float kCellPerRadius = kNeighbourRange + 1.0f;
 constexpr size_t kAgentGrain = 64; // agents a worker takes at a time
 // The workers' query objects only slide agents (moveAlongSurface's own small pool) and read
 // heights, so their main search pool stays small.
@@ -111,24 +112,47 @@ struct AgentState {
     bool placed;
 };
 
-// A polygon whose corners and detail points all share one height is level: a point inside it
-// has that height, which saves the detail-triangle search of getPolyHeight.
-class LevelPolygons {
+// What the movement pass asks of a polygon most often, copied out of the mesh once per mesh so
+// the common step (one that stays inside its polygon) reads a few flat arrays instead of
+// Detour's tiles: whether the reference is valid (as getTileAndPolyByRef decides), whether it is
+// ground, its corners in the ground plane, and, when it is level, its height. A polygon whose
+// corners and detail points all share one height is level: a point inside it has that height,
+// which saves the detail-triangle search of getPolyHeight. Tiles never change while a mesh is
+// loaded, so the copy holds until the next mesh.
+class SurfacePolygons {
 public:
+    struct Polygon {
+        uint32_t firstCorner; // into the corners of every polygon, x, z pairs
+        uint8_t cornerCount;
+        bool ground;
+        float level; // NaN when the polygon is not level
+    };
+
     void Build(const dtNavMesh& mesh) {
-        m_tileBase.assign(static_cast<size_t>(mesh.getMaxTiles()), 0);
-        m_height.clear();
+        m_tiles.assign(static_cast<size_t>(std::max(mesh.getMaxTiles(), 0)), Tile{});
+        m_polygons.clear();
+        m_corners.clear();
         for (int t = 0; t < mesh.getMaxTiles(); ++t) {
             const dtMeshTile* tile = mesh.getTile(t);
-            m_tileBase[static_cast<size_t>(t)] = static_cast<uint32_t>(m_height.size());
+            Tile& entry = m_tiles[static_cast<size_t>(t)];
+            entry.firstPolygon = static_cast<uint32_t>(m_polygons.size());
             if (tile == nullptr || tile->header == nullptr) {
                 continue;
             }
+            entry.present = true;
+            entry.salt = tile->salt;
+            entry.polygonCount = static_cast<uint32_t>(std::max(tile->header->polyCount, 0));
             for (int p = 0; p < tile->header->polyCount; ++p) {
                 const dtPoly& poly = tile->polys[p];
-                float level = std::numeric_limits<float>::quiet_NaN();
-                if (poly.getType() == DT_POLYTYPE_GROUND && poly.vertCount > 0) {
-                    level = tile->verts[poly.verts[0] * 3 + 1];
+                Polygon polygon{static_cast<uint32_t>(m_corners.size() / 2), poly.vertCount,
+                                poly.getType() == DT_POLYTYPE_GROUND,
+                                std::numeric_limits<float>::quiet_NaN()};
+                for (int v = 0; v < poly.vertCount; ++v) {
+                    m_corners.push_back(tile->verts[poly.verts[v] * 3 + 0]);
+                    m_corners.push_back(tile->verts[poly.verts[v] * 3 + 2]);
+                }
+                if (polygon.ground && poly.vertCount > 0) {
+                    float level = tile->verts[poly.verts[0] * 3 + 1];
                     for (int v = 1; v < poly.vertCount; ++v) {
                         if (tile->verts[poly.verts[v] * 3 + 1] != level) {
                             level = std::numeric_limits<float>::quiet_NaN();
@@ -140,26 +164,59 @@ public:
                             level = std::numeric_limits<float>::quiet_NaN();
                         }
                     }
+                    polygon.level = level;
                 }
-                m_height.push_back(level);
+                m_polygons.push_back(polygon);
             }
         }
     }
-    // NaN when the polygon is not level (or unknown).
-    float Height(const dtNavMesh& mesh, dtPolyRef ref) const {
-        const unsigned int tile = mesh.decodePolyIdTile(ref);
-        const unsigned int poly = mesh.decodePolyIdPoly(ref);
-        if (tile >= m_tileBase.size()) {
-            return std::numeric_limits<float>::quiet_NaN();
+
+    // The polygon of `ref`, or null where getTileAndPolyByRef would fail.
+    const Polygon* Find(const dtNavMesh& mesh, dtPolyRef ref) const {
+        if (ref == 0) {
+            return nullptr;
         }
-        const size_t index = size_t{m_tileBase[tile]} + poly;
-        const size_t end = tile + 1 < m_tileBase.size() ? m_tileBase[tile + 1] : m_height.size();
-        return index < end ? m_height[index] : std::numeric_limits<float>::quiet_NaN();
+        unsigned int salt = 0;
+        unsigned int tile = 0;
+        unsigned int poly = 0;
+        mesh.decodePolyId(ref, salt, tile, poly);
+        if (tile >= m_tiles.size()) {
+            return nullptr;
+        }
+        const Tile& entry = m_tiles[tile];
+        if (!entry.present || entry.salt != salt || poly >= entry.polygonCount) {
+            return nullptr;
+        }
+        return &m_polygons[size_t{entry.firstPolygon} + poly];
+    }
+
+    // Whether (x, z) of `point` lies inside the polygon: Detour's dtPointInPolygon on the corners,
+    // the same crossing test in the same arithmetic, so the answer is the same to the last bit.
+    bool Contains(const Polygon& polygon, const float* point) const {
+        const float* corners = m_corners.data() + size_t{polygon.firstCorner} * 2;
+        const int n = polygon.cornerCount;
+        bool inside = false;
+        for (int i = 0, j = n - 1; i < n; j = i++) {
+            const float* vi = corners + i * 2;
+            const float* vj = corners + j * 2;
+            if (((vi[1] > point[2]) != (vj[1] > point[2])) &&
+                (point[0] < (vj[0] - vi[0]) * (point[2] - vi[1]) / (vj[1] - vi[1]) + vi[0])) {
+                inside = !inside;
+            }
+        }
+        return inside;
     }
 
 private:
-    std::vector<uint32_t> m_tileBase;
-    std::vector<float> m_height;
+    struct Tile {
+        bool present = false;
+        unsigned int salt = 0;
+        uint32_t firstPolygon = 0;
+        uint32_t polygonCount = 0;
+    };
+    std::vector<Tile> m_tiles;
+    std::vector<Polygon> m_polygons;
+    std::vector<float> m_corners;
 };
 
 // Where the movement pass took an agent, worked out on the pool and applied in list order.
@@ -176,7 +233,7 @@ struct World {
     std::vector<Vector3> chosen;
     PointGrid grid;
     dtQueryFilter filter;
-    LevelPolygons level;
+    SurfacePolygons polygons;
     std::vector<Move> moves;
     // One query object and filter per pool thread for the movement pass (Detour's queries keep
     // scratch inside); the calling thread's is the mesh's own. Made again for a new mesh.
@@ -185,8 +242,8 @@ struct World {
     const NavMeshData* queryMesh = nullptr;
     uint64_t queryGeneration = 0;
     bool queryFailed = false; // for this mesh: not tried again until the next one
-    const NavMeshData* levelMesh = nullptr;
-    uint64_t levelGeneration = 0;
+    const NavMeshData* polygonsMesh = nullptr;
+    uint64_t polygonsGeneration = 0;
     uint64_t stageEngine = 0; // Engine::Generation of the engine the step was added to
     NavWorld::StepTimes times;
 };
@@ -212,7 +269,7 @@ std::string Describe(const Vector3& p) {
 // point-in-polygon test Detour's moveAlongSurface starts with (its answer then is the target
 // itself, on that polygon), and level polygons give their height directly; everything else goes
 // through Detour.
-bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const LevelPolygons& level,
+bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePolygons& polygons,
                  const dtQueryFilter& filter, const Vector3& surface, unsigned int polyRef,
                  const Vector3& target, Vector3& reached, unsigned int& reachedRef) {
     float start[3];
@@ -222,17 +279,9 @@ bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const LevelPolygo
     ToFloats(target, end);
     end[1] = start[1];
     dtPolyRef ref = polyRef;
-    bool inside = false;
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    if (dtStatusSucceed(mesh.getTileAndPolyByRef(polyRef, &tile, &poly)) &&
-        poly->getType() == DT_POLYTYPE_GROUND && dtVisfinite(start) && dtVisfinite(end)) {
-        float verts[DT_VERTS_PER_POLYGON * 3];
-        for (int i = 0; i < poly->vertCount; ++i) {
-            dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-        }
-        inside = dtPointInPolygon(end, verts, poly->vertCount);
-    }
+    const SurfacePolygons::Polygon* polygon = polygons.Find(mesh, polyRef);
+    const bool inside = polygon != nullptr && polygon->ground && dtVisfinite(start) && dtVisfinite(end) &&
+                        polygons.Contains(*polygon, end);
     if (inside) {
         dtVcopy(result, end);
     } else {
@@ -244,7 +293,7 @@ bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const LevelPolygo
         }
         ref = visitedCount > 0 ? visited[visitedCount - 1] : polyRef;
     }
-    const float flat = inside ? level.Height(mesh, ref) : std::numeric_limits<float>::quiet_NaN();
+    const float flat = inside ? polygon->level : std::numeric_limits<float>::quiet_NaN();
     if (!std::isnan(flat)) {
         result[1] = flat;
     } else {
@@ -271,12 +320,12 @@ void Arrive(NavMeshAgent& agent, const Vector3& reached, unsigned int reachedRef
 }
 
 // Slides the agent along the surface toward `target` and moves its object there.
-void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh, const LevelPolygons& level,
-             const dtQueryFilter& filter, const Vector3& target, Vector3& surface, unsigned int& polyRef,
-             bool& placed, Vector3& seen) {
+void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh,
+             const SurfacePolygons& polygons, const dtQueryFilter& filter, const Vector3& target,
+             Vector3& surface, unsigned int& polyRef, bool& placed, Vector3& seen) {
     Vector3 reached;
     unsigned int reachedRef = 0;
-    if (!SurfaceStep(query, mesh, level, filter, surface, polyRef, target, reached, reachedRef)) {
+    if (!SurfaceStep(query, mesh, polygons, filter, surface, polyRef, target, reached, reachedRef)) {
         placed = false; // the polygon is gone: placed afresh next step
         return;
     }
@@ -303,11 +352,11 @@ void Avoid(const World& world, std::vector<Vector3>& chosen, size_t i, float lar
     const float range = self.radius * kNeighbourRange;
     const float searchRange = range + largestRadius;
     int kept = 0;
-    // Once the nearest few are found, only a nearer one matters: farther ones are turned away
-    // before their state is read, and cells wholly beyond are never visited.
-    auto cutoffSqr = [&] {
-        return kept == maxKept ? neighbours[kept - 1].distanceSqr : std::numeric_limits<float>::infinity();
-    };
+    // Nothing beyond the search range can be within an agent's reach (range + its radius, at
+    // most the largest), and once the nearest few are found, only a nearer one matters: farther
+    // ones are turned away before their state is read, and cells wholly beyond are never visited.
+    const float searchRangeSqr = searchRange * searchRange;
+    auto cutoffSqr = [&] { return kept == maxKept ? neighbours[kept - 1].distanceSqr : searchRangeSqr; };
     world.grid.Search(
         p.x, p.z, searchRange,
         [&](const PointGrid::Item& item) {
@@ -556,8 +605,8 @@ struct NavWorld::Passes {
         }
         if (seen != agent.m_seenPosition) {
             navdetour::SetAreaMask(f.world.filter, agent.areaMask);
-            SlideTo(agent, f.query, f.navMesh, f.world.level, f.world.filter, seen, agent.m_surfacePosition,
-                    agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
+            SlideTo(agent, f.query, f.navMesh, f.world.polygons, f.world.filter, seen,
+                    agent.m_surfacePosition, agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
         }
         return agent.m_placed;
     }
@@ -637,11 +686,11 @@ struct NavWorld::Passes {
         }
         const NavMeshAgent& agent = *world.agents[i];
         navdetour::SetAreaMask(filter, agent.areaMask);
-        move.outcome =
-            SurfaceStep(threadQuery, f.navMesh, world.level, filter, agent.m_surfacePosition, agent.m_polyRef,
-                        agent.m_surfacePosition + velocity * f.dt, move.surface, move.polyRef)
-                ? Move::Moved
-                : Move::Lost;
+        move.outcome = SurfaceStep(threadQuery, f.navMesh, world.polygons, filter, agent.m_surfacePosition,
+                                   agent.m_polyRef, agent.m_surfacePosition + velocity * f.dt, move.surface,
+                                   move.polyRef)
+                           ? Move::Moved
+                           : Move::Lost;
     }
 
     // 3, its end: agent `i` takes its chosen velocity and its object goes where the move reached.
@@ -691,10 +740,10 @@ void NavWorld::Step(float deltaTime) {
     }
     const uint64_t meshGeneration = NavMesh::Generation();
     const dtNavMesh& navMesh = NavDetourAccess::Mesh(*mesh);
-    if (world.levelMesh != mesh || world.levelGeneration != meshGeneration) {
-        world.level.Build(navMesh);
-        world.levelMesh = mesh;
-        world.levelGeneration = meshGeneration;
+    if (world.polygonsMesh != mesh || world.polygonsGeneration != meshGeneration) {
+        world.polygons.Build(navMesh);
+        world.polygonsMesh = mesh;
+        world.polygonsGeneration = meshGeneration;
     }
     world.state.resize(count);
     world.chosen.resize(count);

@@ -5,8 +5,8 @@
 //
 //   PointGrid  points (agents), dense cells over the points' bounding box. Items of one row of
 //              cells lie next to each other, so a block of cells is read as a few runs of memory.
-//              Search() visits rings of cells around a point, nearest ring first, and stops as
-//              soon as the caller has what it needs or the rings pass the search distance.
+//              Search() visits the cells around a point, the nearest 3 x 3 first, and stops as
+//              soon as the caller has what it needs or the cells pass the search distance.
 //   BoxGrid    boxes (collider bounds), each entered in every cell it covers, cells hashed into
 //              buckets (no bound on coordinates). A pair of boxes that share several cells is
 //              reported in one of them only: the cell holding the corner where both boxes begin.
@@ -47,9 +47,10 @@ public:
 
     // Visits the items of rings of cells around (x, z), ring 0 being the point's own cell, and
     // stops once every unvisited item lies beyond the limit: `maxDistance`, or less when
-    // `cutoffSqr()` (asked again as the search goes) gives a smaller squared distance, as a
-    // nearest-k search does once it holds k. `visit` sees items beyond the limit too: the caller
-    // measures.
+    // `cutoffSqr()` gives a smaller squared distance, as a nearest-k search does once it holds k.
+    // The 3 x 3 cells around the point come first; then the limit is asked once more and the
+    // rings that can still hold an item within it are read, a run of cells per row, in one go.
+    // `visit` sees items beyond the limit too: the caller measures.
     template <class Visit, class Cutoff>
     void Search(float x, float z, float maxDistance, Visit&& visit, Cutoff&& cutoffSqr) const;
 
@@ -59,6 +60,25 @@ private:
     // Cells outside the grid are its edge cells; above zero truncation rounds down.
     static int CellOf(float c, int n) {
         return c <= 0.0f ? 0 : (c >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(c));
+    }
+    // The squared distance from (x, z) to the nearest item outside the block of cells
+    // (cx ± r, cz ± r): sides of the block at the grid's edge hold nothing beyond them.
+    float RingBoundSqr(float x, float z, int cx, int cz, int r) const {
+        float bound = std::numeric_limits<float>::infinity();
+        if (cx - r > 0) {
+            bound = std::min(bound, x - (m_minX + static_cast<float>(cx - r) * m_cell));
+        }
+        if (cx + r < m_width - 1) {
+            bound = std::min(bound, m_minX + static_cast<float>(cx + r + 1) * m_cell - x);
+        }
+        if (cz - r > 0) {
+            bound = std::min(bound, z - (m_minZ + static_cast<float>(cz - r) * m_cell));
+        }
+        if (cz + r < m_height - 1) {
+            bound = std::min(bound, m_minZ + static_cast<float>(cz + r + 1) * m_cell - z);
+        }
+        bound = std::max(bound, 0.0f);
+        return bound * bound;
     }
     template <class Visit> void VisitRun(int row, int x0, int x1, Visit& visit) const {
         const uint32_t* starts = m_cellStart.data() + static_cast<size_t>(row) * static_cast<size_t>(m_width);
@@ -83,51 +103,46 @@ void PointGrid::Search(float x, float z, float maxDistance, Visit&& visit, Cutof
     if (m_items.empty() || !std::isfinite(x) || !std::isfinite(z) || !(maxDistance >= 0.0f)) {
         return;
     }
-    constexpr float kInf = std::numeric_limits<float>::infinity();
     const float maxSqr = maxDistance * maxDistance;
     auto limitSqr = [&] { return std::min(maxSqr, static_cast<float>(cutoffSqr())); };
     const int cx = CellX(x);
     const int cz = CellZ(z);
     const int rings = std::max({cx, cz, m_width - 1 - cx, m_height - 1 - cz});
-    for (int r = 0; r <= rings; ++r) {
-        const int x0 = std::max(cx - r, 0);
-        const int x1 = std::min(cx + r, m_width - 1);
-        const int z0 = cz - r;
-        const int z1 = cz + r;
-        if (z0 >= 0) {
-            VisitRun(z0, x0, x1, visit);
+    // Rings 0 and 1 first, one run of cells per row.
+    const int ix0 = std::max(cx - 1, 0);
+    const int ix1 = std::min(cx + 1, m_width - 1);
+    const int iz0 = std::max(cz - 1, 0);
+    const int iz1 = std::min(cz + 1, m_height - 1);
+    for (int row = iz0; row <= iz1; ++row) {
+        VisitRun(row, ix0, ix1, visit);
+    }
+    if (rings <= 1) {
+        return;
+    }
+    float limit = limitSqr();
+    if (RingBoundSqr(x, z, cx, cz, 1) > limit) {
+        return;
+    }
+    // The further rings up to the first whose outside lies wholly beyond the limit as it stands
+    // now (it only shrinks while the search goes on), again row by row, around the 3 x 3 cells.
+    int r = 2;
+    while (r < rings && !(RingBoundSqr(x, z, cx, cz, r) > limit)) {
+        ++r;
+    }
+    const int ox0 = std::max(cx - r, 0);
+    const int ox1 = std::min(cx + r, m_width - 1);
+    const int oz0 = std::max(cz - r, 0);
+    const int oz1 = std::min(cz + r, m_height - 1);
+    for (int row = oz0; row <= oz1; ++row) {
+        if (row < iz0 || row > iz1) {
+            VisitRun(row, ox0, ox1, visit);
+            continue;
         }
-        if (r > 0 && z1 < m_height) {
-            VisitRun(z1, x0, x1, visit);
+        if (ox0 < ix0) {
+            VisitRun(row, ox0, ix0 - 1, visit);
         }
-        if (r > 0) {
-            for (int row = std::max(z0 + 1, 0); row <= std::min(z1 - 1, m_height - 1); ++row) {
-                if (cx - r >= 0) {
-                    VisitRun(row, cx - r, cx - r, visit);
-                }
-                if (cx + r < m_width) {
-                    VisitRun(row, cx + r, cx + r, visit);
-                }
-            }
-        }
-        // Everything unvisited lies outside the block of cells (cx ± r, cz ± r); sides of the
-        // block at the grid's edge hold nothing beyond them.
-        float bound = kInf;
-        if (cx - r > 0) {
-            bound = std::min(bound, x - (m_minX + static_cast<float>(cx - r) * m_cell));
-        }
-        if (cx + r < m_width - 1) {
-            bound = std::min(bound, m_minX + static_cast<float>(cx + r + 1) * m_cell - x);
-        }
-        if (cz - r > 0) {
-            bound = std::min(bound, z - (m_minZ + static_cast<float>(cz - r) * m_cell));
-        }
-        if (cz + r < m_height - 1) {
-            bound = std::min(bound, m_minZ + static_cast<float>(cz + r + 1) * m_cell - z);
-        }
-        bound = std::max(bound, 0.0f);
-        if (bound * bound > limitSqr()) {
-            return;
+        if (ix1 < ox1) {
+            VisitRun(row, ix1 + 1, ox1, visit);
         }
     }
 }

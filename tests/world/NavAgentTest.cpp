@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -224,6 +225,40 @@ TEST_F(NavAgentTest, AgentsAreWaitingWithNoMeshAndPlacedWhenOneLoads) {
     world.Step();
     EXPECT_TRUE(agent->IsOnNavMesh());
     EXPECT_NEAR(PositionOf(*agent).y, 0.0f, 0.25f);
+}
+
+TEST_F(NavAgentTest, AgentsWalkOnANewlyLoadedMeshNotOnWhatTheOldOneHeld) {
+    // The test mesh raised by 1.6: its polygons lie as the old ones did, only higher, so anything
+    // the step kept of the old mesh's polygons (corners, heights) would still seem to fit.
+    std::string error;
+    auto input = dv::NavMeshBaker::ParseDescription(R"({
+      "settings": { "cellSize": 0.25, "cellHeight": 0.2, "agentRadius": 0.5 },
+      "boxes": [
+        { "min": [-20, 0.6, -20], "max": [20, 1.6, 20], "area": 0 },
+        { "min": [-14, 1.6, 8], "max": [-10, 5.6, 12], "area": 1 },
+        { "min": [26, 0.6, -4], "max": [34, 1.6, 4], "area": 0 }
+      ],
+      "areas": [ { "min": [6, 0.6, 6], "max": [14, 2.6, 14], "area": 3 } ],
+      "obstacles": [ { "min": [-6, 0.6, -2], "max": [-2, 4.6, 2] } ]
+    })",
+                                                    error);
+    ASSERT_TRUE(input.has_value()) << error;
+    const dv::NavBakeResult raised = dv::NavMeshBaker::Bake(*input);
+    ASSERT_TRUE(raised.ok) << raised.error;
+
+    NavMeshAgent* agent = MakeAgent({0, 0, -10});
+    DriveFor(*agent, {2, 0, 0}, 0.5);
+    ASSERT_NEAR(PositionOf(*agent).y, 0.0f, 0.25f);
+
+    dv::NavMesh::SetData(dv::NavMeshData::FromBytes(raised.bytes, error));
+    ASSERT_NE(dv::NavMesh::Current(), nullptr) << error;
+    for (int i = 0; i < 60; ++i) {
+        agent->SetVelocity({2, 0, 0});
+        world.Step();
+        ASSERT_NEAR(PositionOf(*agent).y, 1.6f, 0.25f) << "frame " << i;
+    }
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_NEAR(PositionOf(*agent).x, 3.0f, 0.1f);
 }
 
 TEST_F(NavAgentTest, AgentCalculatesPathsFromItsPositionOverItsAreas) {
