@@ -222,7 +222,7 @@ void PhysicsWorld::BuildGrids() {
             // sits in that cell or a neighbouring one.
             const BoxGrid::CellRect cells =
                 m_fine.CellsOf(e.aabb.center.x, e.aabb.center.z, e.aabb.center.x, e.aabb.center.z);
-            m_fine.Add(static_cast<uint32_t>(i), cells);
+            m_fine.Add(static_cast<uint32_t>(i), cells, 1u << e.layer, e.touchMask);
             m_fineIds.push_back(static_cast<uint32_t>(i));
             continue;
         }
@@ -237,7 +237,7 @@ void PhysicsWorld::BuildGrids() {
     for (uint32_t i : m_coarseIds) {
         const BoxGrid::CellRect cells = CellsOf(m_coarse, m_entries[i].aabb);
         if (cells.Count() <= kMaxCoarseCellsPerItem) {
-            m_coarse.Add(i, cells);
+            m_coarse.Add(i, cells, 1u << m_entries[i].layer, m_entries[i].touchMask);
             m_coarseIds[kept++] = i;
         } else {
             m_hugeIds.push_back(i);
@@ -280,7 +280,8 @@ void PhysicsWorld::FindMovingPairs(size_t begin, size_t end, std::vector<Contact
         const Entry& e = m_entries[m_fine.EntryId(k)];
         const BoxGrid::CellRect cells = CellsOf(m_coarse, e.aabb);
         if (cells.Count() <= kMaxCoarseQueryCells) {
-            m_coarse.ForEachTouching(cells, [&](uint32_t j) { TryPair(e, m_entries[j], found, candidates); });
+            m_coarse.ForEachTouching(cells, e.touchMask,
+                                     [&](uint32_t j) { TryPair(e, m_entries[j], found, candidates); });
         } else {
             for (uint32_t j : m_coarseIds) {
                 TryPair(e, m_entries[j], found, candidates);

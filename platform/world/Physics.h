@@ -22,8 +22,10 @@
 // Pairs are found through two uniform grids (UniformGrid.h) rebuilt each step: moving colliders
 // in cells about as wide as they are, static ones and moving ones too big for those cells in a
 // grid of their own, with cells that follow their sizes; the rare collider too big even for that
-// is tested against every other. Only layers that touch are given to the exact shape test, and
-// each collider is posed once per step (Collider::CurrentWorldShape). Colliders whose layer
+// is tested against every other. The grids know each collider's layer and the layers it touches,
+// so two colliders whose layers do not touch (members of one crowd) are never even paired; only
+// layers that touch are given to the exact shape test, and each collider is posed once per step
+// (Collider::CurrentWorldShape). Colliders whose layer
 // touches no layer are skipped entirely (layer 0 by default).
 #pragma once
 
