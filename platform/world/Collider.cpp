@@ -41,19 +41,22 @@ WorldShape Collider::ComputeWorldShape() const {
 }
 
 const WorldShape& Collider::CurrentWorldShape() const {
-    float settings[kMaxShapeSettings];
-    const int settingCount = std::min(ShapeSettings(settings), kMaxShapeSettings);
+    // The transforms first: a moving collider, the usual case, fails on its own one at once.
     const Transform* t = &transform();
-    // Compared bit for bit: a setting changed from 0 to -0 makes a new shape, which is harmless.
-    bool same = m_cachedDepth >= 0 && settingCount == m_cachedSettingCount;
-    for (int i = 0; same && i < settingCount; ++i) {
-        same = std::bit_cast<uint32_t>(settings[i]) == std::bit_cast<uint32_t>(m_cachedSettings[i]);
-    }
+    bool same = m_cachedDepth > 0;
     int depth = 0;
     for (; same && t != nullptr; t = t->Parent(), ++depth) {
         same = depth < m_cachedDepth && m_cachedChain[depth] == t && m_cachedVersions[depth] == t->Version();
     }
-    if (same && depth == m_cachedDepth) {
+    same = same && depth == m_cachedDepth;
+    float settings[kMaxShapeSettings];
+    const int settingCount = std::min(ShapeSettings(settings), kMaxShapeSettings);
+    // Compared bit for bit: a setting changed from 0 to -0 makes a new shape, which is harmless.
+    same = same && settingCount == m_cachedSettingCount;
+    for (int i = 0; same && i < settingCount; ++i) {
+        same = std::bit_cast<uint32_t>(settings[i]) == std::bit_cast<uint32_t>(m_cachedSettings[i]);
+    }
+    if (same) {
         return m_cachedShape;
     }
     m_cachedShape = MakeShape(transform());

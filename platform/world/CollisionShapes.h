@@ -9,6 +9,7 @@
 
 #include "platform/world/Bounds.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -30,6 +31,46 @@ struct WorldShape {
     static WorldShape Capsule(const Vector3& a, const Vector3& b, float radius);
     static WorldShape Box(const Vector3& center, const Vector3 axes[3], const Vector3& halfExtents);
 };
+
+// Defined here: every collider makes one of these per physics step.
+inline WorldShape WorldShape::Sphere(const Vector3& center, float radius) {
+    WorldShape s;
+    s.kind = ShapeKind::Sphere;
+    s.center = center;
+    s.radius = radius;
+    s.segmentA = s.segmentB = center;
+    s.aabb = Bounds(center, Vector3(radius, radius, radius) * 2.0f);
+    return s;
+}
+
+inline WorldShape WorldShape::Capsule(const Vector3& a, const Vector3& b, float radius) {
+    WorldShape s;
+    s.kind = ShapeKind::Capsule;
+    s.center = (a + b) * 0.5f;
+    s.radius = radius;
+    s.segmentA = a;
+    s.segmentB = b;
+    const Vector3 r(radius, radius, radius);
+    s.aabb = Bounds::FromMinMax(Vector3::Min(a, b) - r, Vector3::Max(a, b) + r);
+    return s;
+}
+
+inline WorldShape WorldShape::Box(const Vector3& center, const Vector3 axes[3], const Vector3& halfExtents) {
+    WorldShape s;
+    s.kind = ShapeKind::Box;
+    s.center = center;
+    for (int i = 0; i < 3; ++i) {
+        s.axes[i] = axes[i];
+    }
+    s.halfExtents = halfExtents;
+    s.aabb.center = center;
+    for (int row = 0; row < 3; ++row) {
+        s.aabb.extents[row] = std::fabs(axes[0][row]) * halfExtents.x +
+                              std::fabs(axes[1][row]) * halfExtents.y +
+                              std::fabs(axes[2][row]) * halfExtents.z;
+    }
+    return s;
+}
 
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
 
