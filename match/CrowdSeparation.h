@@ -36,9 +36,9 @@ private:
     float m_cellSize = 1.0f;
     int m_cellsX = 1;
     int m_cellsZ = 1;
-    std::vector<int> m_head; // first point of each cell, -1 when empty
-    std::vector<int> m_next; // per point
-    std::vector<int> m_prev; // per point
-    std::vector<int> m_cell; // per point, -1 once its turn is over
-    std::vector<int> m_candidates;
+    std::vector<int> m_head;       // first point of each cell, -1 when empty
+    std::vector<int> m_next;       // per point
+    std::vector<int> m_prev;       // per point
+    std::vector<int> m_cell;       // per point, -1 once its turn is over
+    std::vector<int> m_candidates; // points moved in the current turn
 };
