@@ -32,6 +32,17 @@ struct WorldShape {
     static WorldShape Box(const Vector3& center, const Vector3 axes[3], const Vector3& halfExtents);
 };
 
+namespace shape_detail {
+// std::fmin and std::fmax without the library call: the smaller (larger) of two numbers, the
+// second when they are equal, the number when the other is NaN.
+inline float MinOf(float a, float b) {
+    return (a < b || b != b) ? a : b;
+}
+inline float MaxOf(float a, float b) {
+    return (a > b || b != b) ? a : b;
+}
+} // namespace shape_detail
+
 // Defined here: every collider makes one of these per physics step.
 inline WorldShape WorldShape::Sphere(const Vector3& center, float radius) {
     WorldShape s;
@@ -50,8 +61,12 @@ inline WorldShape WorldShape::Capsule(const Vector3& a, const Vector3& b, float 
     s.radius = radius;
     s.segmentA = a;
     s.segmentB = b;
+    using shape_detail::MaxOf;
+    using shape_detail::MinOf;
     const Vector3 r(radius, radius, radius);
-    s.aabb = Bounds::FromMinMax(Vector3::Min(a, b) - r, Vector3::Max(a, b) + r);
+    const Vector3 lo(MinOf(a.x, b.x), MinOf(a.y, b.y), MinOf(a.z, b.z));
+    const Vector3 hi(MaxOf(a.x, b.x), MaxOf(a.y, b.y), MaxOf(a.z, b.z));
+    s.aabb = Bounds::FromMinMax(lo - r, hi + r);
     return s;
 }
 
