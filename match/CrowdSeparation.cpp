@@ -105,6 +105,8 @@ void CrowdSeparation::PushApart(std::vector<dv::Vector3>& points, float minDista
     }
     const float extent = std::max(maxX - m_minX, maxZ - m_minZ);
     m_cellSize = std::max({minDistance, extent / static_cast<float>(kMaxCellsPerSide - 1), 1e-3f});
+    // Reach in cells, with a margin far above the rounding of the cell coordinates.
+    const float reach = minDistance / m_cellSize + 0.01f;
     m_cellsX = std::clamp(static_cast<int>((maxX - m_minX) / m_cellSize) + 1, 1, kMaxCellsPerSide);
     m_cellsZ = std::clamp(static_cast<int>((maxZ - m_minZ) / m_cellSize) + 1, 1, kMaxCellsPerSide);
     m_head.assign(static_cast<size_t>(m_cellsX) * static_cast<size_t>(m_cellsZ), -1);
@@ -120,14 +122,19 @@ void CrowdSeparation::PushApart(std::vector<dv::Vector3>& points, float minDista
         // Its turn: only later points are left in the grid.
         Unlink(i);
         const dv::Vector3 pi = points[i];
-        const int cell = CellOf(pi);
-        const int cx = cell % m_cellsX;
-        const int cz = cell / m_cellsX;
+        // The cells a point closer than minDistance on the ground can be in (cells are
+        // monotonic in the coordinates, points out of the box sit in the edge cells).
+        const float vx = (pi.x - m_minX) / m_cellSize;
+        const float vz = (pi.z - m_minZ) / m_cellSize;
+        const int x0 = CellIndex(vx - reach, m_cellsX);
+        const int x1 = CellIndex(vx + reach, m_cellsX);
+        const int z0 = CellIndex(vz - reach, m_cellsZ);
+        const int z1 = CellIndex(vz + reach, m_cellsZ);
         // Points pushed into another cell move there only after the scan, so that a point moved
         // into a cell not yet scanned is not pushed twice.
         m_candidates.clear();
-        for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, m_cellsZ - 1); ++z) {
-            for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, m_cellsX - 1); ++x) {
+        for (int z = z0; z <= z1; ++z) {
+            for (int x = x0; x <= x1; ++x) {
                 for (int k = m_head[z * m_cellsX + x]; k >= 0; k = m_next[k]) {
                     dv::Vector3& pk = points[static_cast<size_t>(k)];
                     // PushOne's own test, without the root for points out of reach.
