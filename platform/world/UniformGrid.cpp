@@ -74,23 +74,22 @@ void BoxGrid::Finish() {
         const Entry& e = m_staged[i];
         const auto b = static_cast<uint32_t>(BucketOf(e.cx, e.cz));
         m_fill[i] = b;
-        ++m_buckets[b + 1].start;
+        ++m_buckets[b].start;
         m_buckets[b].groups |= e.group;
     }
+    // Running totals: each bucket's count becomes the end of its entries.
+    uint32_t total = 0;
     for (size_t b = 0; b < buckets; ++b) {
-        m_buckets[b + 1].start += m_buckets[b].start;
+        total += m_buckets[b].start;
+        m_buckets[b].start = total;
     }
+    m_buckets[buckets].start = total;
     m_entries.resize(m_staged.size());
     // Filled from the back, each entry takes the last free slot of its bucket, so a bucket keeps
-    // its entries in add order and each bucket's count ends at its start.
+    // its entries in add order and each bucket's end moves back to its start.
     for (size_t i = m_staged.size(); i-- > 0;) {
-        m_entries[--m_buckets[m_fill[i] + 1].start] = m_staged[i];
+        m_entries[--m_buckets[m_fill[i]].start] = m_staged[i];
     }
-    // Now m_buckets[b + 1].start holds bucket b's start: shift down.
-    for (size_t b = 0; b < buckets; ++b) {
-        m_buckets[b].start = m_buckets[b + 1].start;
-    }
-    m_buckets[buckets].start = static_cast<uint32_t>(m_staged.size());
 }
 
 } // namespace dv
