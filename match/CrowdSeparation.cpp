@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -13,6 +14,32 @@ inline void PushOne(const dv::Vector3& i, dv::Vector3& j, float minDistance) {
     if (distance < minDistance) {
         j += d.Normalized() * (minDistance - distance);
     }
+}
+
+// The least squared distance whose square root is not below minDistance: for any squared
+// distance s, std::sqrt(s) < minDistance exactly when s < SqrLimit(minDistance) (the square root
+// rounds monotonically), so points out of reach are passed over without taking a root.
+float SqrLimit(float minDistance) {
+    if (!(minDistance > 0.0f)) {
+        return 0.0f; // no distance is below it
+    }
+    float t = minDistance * minDistance;
+    while (t > 0.0f && std::sqrt(std::nextafter(t, 0.0f)) >= minDistance) {
+        t = std::nextafter(t, 0.0f);
+    }
+    while (std::sqrt(t) < minDistance) {
+        t = std::nextafter(t, std::numeric_limits<float>::infinity());
+    }
+    return t;
+}
+
+// The cell of c along an axis of n cells, as std::clamp(floor(c), 0, n - 1) without the library
+// call (above zero truncation rounds down).
+inline int CellIndex(float c, int n) {
+    if (!(c > 0.0f)) {
+        return 0;
+    }
+    return c >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(c);
 }
 
 } // namespace
@@ -29,8 +56,8 @@ void CrowdSeparation::PushApartPairwise(std::vector<dv::Vector3>& points, float 
 int CrowdSeparation::CellOf(const dv::Vector3& p) const {
     // Clamping keeps points that were pushed out of the starting box in the edge cells; two points
     // closer than a cell still land in the same or neighbouring cells.
-    const int cx = std::clamp(static_cast<int>(std::floor((p.x - m_minX) / m_cellSize)), 0, m_cellsX - 1);
-    const int cz = std::clamp(static_cast<int>(std::floor((p.z - m_minZ) / m_cellSize)), 0, m_cellsZ - 1);
+    const int cx = CellIndex((p.x - m_minX) / m_cellSize, m_cellsX);
+    const int cz = CellIndex((p.z - m_minZ) / m_cellSize, m_cellsZ);
     return cz * m_cellsX + cx;
 }
 
@@ -78,6 +105,8 @@ void CrowdSeparation::PushApart(std::vector<dv::Vector3>& points, float minDista
     }
     const float extent = std::max(maxX - m_minX, maxZ - m_minZ);
     m_cellSize = std::max({minDistance, extent / static_cast<float>(kMaxCellsPerSide - 1), 1e-3f});
+    // Reach in cells, with a margin far above the rounding of the cell coordinates.
+    const float reach = minDistance / m_cellSize + 0.01f;
     m_cellsX = std::clamp(static_cast<int>((maxX - m_minX) / m_cellSize) + 1, 1, kMaxCellsPerSide);
     m_cellsZ = std::clamp(static_cast<int>((maxZ - m_minZ) / m_cellSize) + 1, 1, kMaxCellsPerSide);
     m_head.assign(static_cast<size_t>(m_cellsX) * static_cast<size_t>(m_cellsZ), -1);
@@ -88,31 +117,43 @@ void CrowdSeparation::PushApart(std::vector<dv::Vector3>& points, float minDista
         Link(k, CellOf(points[k]));
     }
 
+    const float sqrLimit = SqrLimit(minDistance);
     for (int i = 0; i < n; ++i) {
         // Its turn: only later points are left in the grid.
         Unlink(i);
         const dv::Vector3 pi = points[i];
-        const int cell = CellOf(pi);
-        const int cx = cell % m_cellsX;
-        const int cz = cell / m_cellsX;
-        // Collected first, so that a point moved into a cell not yet scanned is not pushed twice.
+        // The cells a point closer than minDistance on the ground can be in (cells are
+        // monotonic in the coordinates, points out of the box sit in the edge cells).
+        const float vx = (pi.x - m_minX) / m_cellSize;
+        const float vz = (pi.z - m_minZ) / m_cellSize;
+        const int x0 = CellIndex(vx - reach, m_cellsX);
+        const int x1 = CellIndex(vx + reach, m_cellsX);
+        const int z0 = CellIndex(vz - reach, m_cellsZ);
+        const int z1 = CellIndex(vz + reach, m_cellsZ);
+        // Points pushed into another cell move there only after the scan, so that a point moved
+        // into a cell not yet scanned is not pushed twice.
         m_candidates.clear();
-        for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, m_cellsZ - 1); ++z) {
-            for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, m_cellsX - 1); ++x) {
+        for (int z = z0; z <= z1; ++z) {
+            for (int x = x0; x <= x1; ++x) {
                 for (int k = m_head[z * m_cellsX + x]; k >= 0; k = m_next[k]) {
-                    m_candidates.push_back(k);
+                    dv::Vector3& pk = points[static_cast<size_t>(k)];
+                    // PushOne's own test, without the root for points out of reach.
+                    if (!((pk - pi).SqrMagnitude() < sqrLimit)) {
+                        continue;
+                    }
+                    const dv::Vector3 before = pk;
+                    PushOne(pi, pk, minDistance);
+                    if (pk != before) {
+                        m_candidates.push_back(k);
+                    }
                 }
             }
         }
         for (int k : m_candidates) {
-            const dv::Vector3 before = points[k];
-            PushOne(pi, points[k], minDistance);
-            if (points[k] != before) {
-                const int moved = CellOf(points[k]);
-                if (moved != m_cell[k]) {
-                    Unlink(k);
-                    Link(k, moved);
-                }
+            const int moved = CellOf(points[static_cast<size_t>(k)]);
+            if (moved != m_cell[k]) {
+                Unlink(k);
+                Link(k, moved);
             }
         }
     }

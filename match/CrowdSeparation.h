@@ -7,9 +7,10 @@
 // visited in any order. PushApart uses that: it keeps the points in a grid of cells as wide as
 // `minDistance` (on the ground plane, which is enough: points farther apart on the ground are
 // farther apart in space), drops each point from the grid once its turn is over, and tests point i
-// only against the points of the nine cells around it. The arithmetic of each push is the same
-// as the plain pairwise loop, so the results are identical to the last bit (the tests compare
-// them), at a cost close to linear in the number of points instead of quadratic.
+// only against the points of the cells that come within `minDistance` of it (mostly three a
+// side). The arithmetic of each push is the same as the plain pairwise loop, so the results are
+// identical to the last bit (the tests compare them), at a cost close to linear in the number of
+// points instead of quadratic.
 #pragma once
 
 #include "platform/core/Vector3.h"
@@ -36,9 +37,9 @@ private:
     float m_cellSize = 1.0f;
     int m_cellsX = 1;
     int m_cellsZ = 1;
-    std::vector<int> m_head; // first point of each cell, -1 when empty
-    std::vector<int> m_next; // per point
-    std::vector<int> m_prev; // per point
-    std::vector<int> m_cell; // per point, -1 once its turn is over
-    std::vector<int> m_candidates;
+    std::vector<int> m_head;       // first point of each cell, -1 when empty
+    std::vector<int> m_next;       // per point
+    std::vector<int> m_prev;       // per point
+    std::vector<int> m_cell;       // per point, -1 once its turn is over
+    std::vector<int> m_candidates; // points moved in the current turn
 };

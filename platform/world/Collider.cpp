@@ -4,9 +4,7 @@
 #include "platform/world/Physics.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 namespace dv {
@@ -38,37 +36,6 @@ Vector3 Axis(const Quaternion& q, int i) {
 
 WorldShape Collider::ComputeWorldShape() const {
     return MakeShape(transform());
-}
-
-const WorldShape& Collider::CurrentWorldShape() const {
-    float settings[kMaxShapeSettings];
-    const int settingCount = std::min(ShapeSettings(settings), kMaxShapeSettings);
-    const Transform* t = &transform();
-    // Compared bit for bit: a setting changed from 0 to -0 makes a new shape, which is harmless.
-    bool same = m_cachedDepth >= 0 && settingCount == m_cachedSettingCount;
-    for (int i = 0; same && i < settingCount; ++i) {
-        same = std::bit_cast<uint32_t>(settings[i]) == std::bit_cast<uint32_t>(m_cachedSettings[i]);
-    }
-    int depth = 0;
-    for (; same && t != nullptr; t = t->Parent(), ++depth) {
-        same = depth < m_cachedDepth && m_cachedChain[depth] == t && m_cachedVersions[depth] == t->Version();
-    }
-    if (same && depth == m_cachedDepth) {
-        return m_cachedShape;
-    }
-    m_cachedShape = MakeShape(transform());
-    m_cachedDepth = -1;
-    depth = 0;
-    for (t = &transform(); t != nullptr && depth < kMaxCachedDepth; t = t->Parent(), ++depth) {
-        m_cachedChain[depth] = t;
-        m_cachedVersions[depth] = t->Version();
-    }
-    if (t == nullptr) {
-        m_cachedDepth = depth;
-        m_cachedSettingCount = settingCount;
-        std::memcpy(m_cachedSettings, settings, sizeof(float) * static_cast<size_t>(settingCount));
-    }
-    return m_cachedShape;
 }
 
 void Collider::OnEnable() {

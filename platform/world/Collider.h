@@ -31,12 +31,10 @@ public:
     bool isStatic = false;
     Vector3 center; // local offset of the shape's centre
 
-    // The shape in world space as the object stands now.
+    // The shape in world space as the object stands now. (The physics world keeps each of its
+    // colliders' shapes between calls while nothing they are made from has changed, so the
+    // step and the ray casts of one frame pose each collider once.)
     WorldShape ComputeWorldShape() const;
-    // The same, kept from the last call while neither the collider's shape settings nor any
-    // transform from its object up to the root has changed (the physics step and ray casts of
-    // one frame then pose each collider once).
-    const WorldShape& CurrentWorldShape() const;
     // World box around the shape as the object stands now.
     Bounds WorldBounds() const { return ComputeWorldShape().aabb; }
     // True while the collider is registered with the physics world (enabled, object active).
@@ -49,25 +47,15 @@ protected:
     static constexpr int kMaxShapeSettings = 8;
     virtual WorldShape MakeShape(const Transform& transform) const = 0;
     // The settings MakeShape reads besides the transforms (centre included), at most
-    // kMaxShapeSettings of them; the cached shape is kept while they stay the same.
+    // kMaxShapeSettings of them; a kept shape is kept while they stay the same.
     virtual int ShapeSettings(float* out) const = 0;
 
 private:
     friend class PhysicsWorld;
-    static constexpr int kMaxCachedDepth = 8; // deeper hierarchies are posed on every call
 
     PhysicsWorld* m_world = nullptr;
     int m_slot = -1;       // index in the world's collider list
     uint32_t m_serial = 0; // changes on every registration, so stale contact events are dropped
-
-    // The cached shape and what it was made from: each transform up the chain with its Version()
-    // (re-parenting changes the version too), and the shape settings.
-    mutable WorldShape m_cachedShape;
-    mutable const Transform* m_cachedChain[kMaxCachedDepth] = {};
-    mutable uint32_t m_cachedVersions[kMaxCachedDepth] = {};
-    mutable float m_cachedSettings[kMaxShapeSettings] = {};
-    mutable int m_cachedDepth = -1; // -1: nothing cached
-    mutable int m_cachedSettingCount = 0;
 };
 
 class BoxCollider final : public Collider {

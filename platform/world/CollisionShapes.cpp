@@ -9,11 +9,6 @@ namespace {
 
 constexpr float kParallelEpsilon = 1e-8f;
 
-Bounds SegmentBounds(const Vector3& a, const Vector3& b, float radius) {
-    const Vector3 r(radius, radius, radius);
-    return Bounds::FromMinMax(Vector3::Min(a, b) - r, Vector3::Max(a, b) + r);
-}
-
 float SqrDistancePointBox(const WorldShape& box, const Vector3& p) {
     return (ClosestPointOnBox(box, p) - p).SqrMagnitude();
 }
@@ -123,44 +118,6 @@ std::optional<float> RaySphere(const Vector3& origin, const Vector3& dir, const 
 }
 
 } // namespace
-
-WorldShape WorldShape::Sphere(const Vector3& center, float radius) {
-    WorldShape s;
-    s.kind = ShapeKind::Sphere;
-    s.center = center;
-    s.radius = radius;
-    s.segmentA = s.segmentB = center;
-    s.aabb = Bounds(center, Vector3(radius, radius, radius) * 2.0f);
-    return s;
-}
-
-WorldShape WorldShape::Capsule(const Vector3& a, const Vector3& b, float radius) {
-    WorldShape s;
-    s.kind = ShapeKind::Capsule;
-    s.center = (a + b) * 0.5f;
-    s.radius = radius;
-    s.segmentA = a;
-    s.segmentB = b;
-    s.aabb = SegmentBounds(a, b, radius);
-    return s;
-}
-
-WorldShape WorldShape::Box(const Vector3& center, const Vector3 axes[3], const Vector3& halfExtents) {
-    WorldShape s;
-    s.kind = ShapeKind::Box;
-    s.center = center;
-    for (int i = 0; i < 3; ++i) {
-        s.axes[i] = axes[i];
-    }
-    s.halfExtents = halfExtents;
-    s.aabb.center = center;
-    for (int row = 0; row < 3; ++row) {
-        s.aabb.extents[row] = std::fabs(axes[0][row]) * halfExtents.x +
-                              std::fabs(axes[1][row]) * halfExtents.y +
-                              std::fabs(axes[2][row]) * halfExtents.z;
-    }
-    return s;
-}
 
 Vector3 ClosestPointOnSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
     const Vector3 ab = b - a;

@@ -9,6 +9,7 @@
 
 #include "platform/world/Bounds.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -30,6 +31,61 @@ struct WorldShape {
     static WorldShape Capsule(const Vector3& a, const Vector3& b, float radius);
     static WorldShape Box(const Vector3& center, const Vector3 axes[3], const Vector3& halfExtents);
 };
+
+namespace shape_detail {
+// std::fmin and std::fmax without the library call: the smaller (larger) of two numbers, the
+// second when they are equal, the number when the other is NaN.
+inline float MinOf(float a, float b) {
+    return (a < b || b != b) ? a : b;
+}
+inline float MaxOf(float a, float b) {
+    return (a > b || b != b) ? a : b;
+}
+} // namespace shape_detail
+
+// Defined here: every collider makes one of these per physics step.
+inline WorldShape WorldShape::Sphere(const Vector3& center, float radius) {
+    WorldShape s;
+    s.kind = ShapeKind::Sphere;
+    s.center = center;
+    s.radius = radius;
+    s.segmentA = s.segmentB = center;
+    s.aabb = Bounds(center, Vector3(radius, radius, radius) * 2.0f);
+    return s;
+}
+
+inline WorldShape WorldShape::Capsule(const Vector3& a, const Vector3& b, float radius) {
+    WorldShape s;
+    s.kind = ShapeKind::Capsule;
+    s.center = (a + b) * 0.5f;
+    s.radius = radius;
+    s.segmentA = a;
+    s.segmentB = b;
+    using shape_detail::MaxOf;
+    using shape_detail::MinOf;
+    const Vector3 r(radius, radius, radius);
+    const Vector3 lo(MinOf(a.x, b.x), MinOf(a.y, b.y), MinOf(a.z, b.z));
+    const Vector3 hi(MaxOf(a.x, b.x), MaxOf(a.y, b.y), MaxOf(a.z, b.z));
+    s.aabb = Bounds::FromMinMax(lo - r, hi + r);
+    return s;
+}
+
+inline WorldShape WorldShape::Box(const Vector3& center, const Vector3 axes[3], const Vector3& halfExtents) {
+    WorldShape s;
+    s.kind = ShapeKind::Box;
+    s.center = center;
+    for (int i = 0; i < 3; ++i) {
+        s.axes[i] = axes[i];
+    }
+    s.halfExtents = halfExtents;
+    s.aabb.center = center;
+    for (int row = 0; row < 3; ++row) {
+        s.aabb.extents[row] = std::fabs(axes[0][row]) * halfExtents.x +
+                              std::fabs(axes[1][row]) * halfExtents.y +
+                              std::fabs(axes[2][row]) * halfExtents.z;
+    }
+    return s;
+}
 
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
 

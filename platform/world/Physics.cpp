@@ -8,7 +8,10 @@
 #include "platform/world/WorldSystems.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace dv {
 
@@ -130,6 +133,8 @@ void PhysicsWorld::Add(Collider& collider) {
     }
     collider.m_serial = m_nextSerial;
     m_colliders.push_back(&collider);
+    m_poseKeys.emplace_back();
+    m_posed.emplace_back();
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -140,6 +145,10 @@ void PhysicsWorld::Remove(Collider& collider) {
     m_colliders[slot] = m_colliders.back();
     m_colliders[slot]->m_slot = static_cast<int>(slot);
     m_colliders.pop_back();
+    m_poseKeys[slot] = m_poseKeys.back();
+    m_poseKeys.pop_back();
+    m_posed[slot] = m_posed.back();
+    m_posed.pop_back();
     collider.m_world = nullptr;
     collider.m_slot = -1;
     // Its contacts end here, silently (see Physics.h).
@@ -151,6 +160,44 @@ void PhysicsWorld::Remove(Collider& collider) {
 
 bool PhysicsWorld::StillIn(const Collider* c, uint32_t serial) const {
     return c->IsAlive() && c->m_world == this && c->m_serial == serial;
+}
+
+const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
+    static_assert(std::size(PoseKey{}.settings) == Collider::kMaxShapeSettings);
+    const Collider& c = *m_colliders[slot];
+    PoseKey& key = m_poseKeys[slot];
+    WorldShape& shape = m_posed[slot];
+    // The transforms first: a moving collider, the usual case, fails on its own one at once.
+    const Transform* t = &c.transform();
+    bool same = key.depth > 0;
+    int depth = 0;
+    for (; same && t != nullptr; t = t->Parent(), ++depth) {
+        same = depth < key.depth && key.chain[depth] == t && key.versions[depth] == t->Version();
+    }
+    same = same && depth == key.depth;
+    float settings[Collider::kMaxShapeSettings];
+    const int settingCount = std::min(c.ShapeSettings(settings), Collider::kMaxShapeSettings);
+    // Compared bit for bit: a setting changed from 0 to -0 makes a new shape, which is harmless.
+    same = same && settingCount == key.settingCount;
+    for (int i = 0; same && i < settingCount; ++i) {
+        same = std::bit_cast<uint32_t>(settings[i]) == std::bit_cast<uint32_t>(key.settings[i]);
+    }
+    if (same) {
+        return shape;
+    }
+    shape = c.MakeShape(c.transform());
+    key.depth = -1;
+    depth = 0;
+    for (t = &c.transform(); t != nullptr && depth < kMaxPosedDepth; t = t->Parent(), ++depth) {
+        key.chain[depth] = t;
+        key.versions[depth] = t->Version();
+    }
+    if (t == nullptr) {
+        key.depth = depth;
+        key.settingCount = settingCount;
+        std::memcpy(key.settings, settings, sizeof(float) * static_cast<size_t>(settingCount));
+    }
+    return shape;
 }
 
 void PhysicsWorld::Step() {
@@ -170,7 +217,7 @@ void PhysicsWorld::Step() {
 }
 
 void PhysicsWorld::Gather() {
-    // Each collider is read, and its cached shape refreshed, by one index of the pool's loop
+    // Each collider is read, and its kept shape refreshed, by one index of the pool's loop
     // only, which writes the collider's own entry; entries without a collider take no part.
     const size_t count = m_colliders.size();
     m_entries.resize(count);
@@ -187,7 +234,7 @@ void PhysicsWorld::Gather() {
             if (mask == 0) {
                 continue; // touches nothing: no contacts to find
             }
-            const WorldShape& shape = c->CurrentWorldShape();
+            const WorldShape& shape = PosedShape(k);
             if (!IsFinite(shape.aabb)) {
                 continue; // a NaN position cannot touch anything
             }
@@ -222,7 +269,7 @@ void PhysicsWorld::BuildGrids() {
             // sits in that cell or a neighbouring one.
             const BoxGrid::CellRect cells =
                 m_fine.CellsOf(e.aabb.center.x, e.aabb.center.z, e.aabb.center.x, e.aabb.center.z);
-            m_fine.Add(static_cast<uint32_t>(i), cells);
+            m_fine.Add(static_cast<uint32_t>(i), cells, 1u << e.layer, e.touchMask);
             m_fineIds.push_back(static_cast<uint32_t>(i));
             continue;
         }
@@ -237,7 +284,7 @@ void PhysicsWorld::BuildGrids() {
     for (uint32_t i : m_coarseIds) {
         const BoxGrid::CellRect cells = CellsOf(m_coarse, m_entries[i].aabb);
         if (cells.Count() <= kMaxCoarseCellsPerItem) {
-            m_coarse.Add(i, cells);
+            m_coarse.Add(i, cells, 1u << m_entries[i].layer, m_entries[i].touchMask);
             m_coarseIds[kept++] = i;
         } else {
             m_hugeIds.push_back(i);
@@ -280,7 +327,8 @@ void PhysicsWorld::FindMovingPairs(size_t begin, size_t end, std::vector<Contact
         const Entry& e = m_entries[m_fine.EntryId(k)];
         const BoxGrid::CellRect cells = CellsOf(m_coarse, e.aabb);
         if (cells.Count() <= kMaxCoarseQueryCells) {
-            m_coarse.ForEachTouching(cells, [&](uint32_t j) { TryPair(e, m_entries[j], found, candidates); });
+            m_coarse.ForEachTouching(cells, e.touchMask,
+                                     [&](uint32_t j) { TryPair(e, m_entries[j], found, candidates); });
         } else {
             for (uint32_t j : m_coarseIds) {
                 TryPair(e, m_entries[j], found, candidates);
@@ -401,8 +449,8 @@ void PhysicsWorld::RayChunk(size_t begin, size_t end, const Vector3& origin, con
         if (layer < 0 || layer >= Layers::kCount || (layerMask & (1u << layer)) == 0) {
             continue;
         }
-        // Each collider is met by one chunk only, so refreshing its cached shape here is safe.
-        const WorldShape& shape = c->CurrentWorldShape();
+        // Each collider is met by one chunk only, so refreshing its kept shape here is safe.
+        const WorldShape& shape = PosedShape(k);
         if (!RayMayHitBox(shape.aabb, origin, dir, maxDistance)) {
             continue;
         }

@@ -22,8 +22,10 @@
 // Pairs are found through two uniform grids (UniformGrid.h) rebuilt each step: moving colliders
 // in cells about as wide as they are, static ones and moving ones too big for those cells in a
 // grid of their own, with cells that follow their sizes; the rare collider too big even for that
-// is tested against every other. Only layers that touch are given to the exact shape test, and
-// each collider is posed once per step (Collider::CurrentWorldShape). Colliders whose layer
+// is tested against every other. The grids know each collider's layer and the layers it touches,
+// so two colliders whose layers do not touch (members of one crowd) are never even paired; only
+// layers that touch are given to the exact shape test, and each collider is posed once per step
+// (PosedShape). Colliders whose layer
 // touches no layer are skipped entirely (layer 0 by default).
 #pragma once
 
@@ -99,7 +101,7 @@ public:
 private:
     struct Entry {
         Collider* collider;
-        const WorldShape* shape; // the collider's cached shape, unchanged until the next step
+        const WorldShape* shape; // the collider's kept shape, unchanged until the next step
         Bounds aabb;
         uint32_t touchMask;
         int layer;
@@ -122,6 +124,21 @@ private:
         uint32_t serialB;
     };
 
+    // What a kept shape was made from: each transform up the chain with its Version()
+    // (re-parenting changes the version too), and the collider's shape settings.
+    static constexpr int kMaxPosedDepth = 8; // deeper hierarchies are posed on every call
+    struct PoseKey {
+        const Transform* chain[kMaxPosedDepth];
+        uint32_t versions[kMaxPosedDepth];
+        float settings[8];
+        int depth = -1; // -1: nothing kept
+        int settingCount = 0;
+    };
+    // The world shape of the collider in `slot`, kept from the last call while nothing it is made
+    // from has changed. Kept by slot, next to the other colliders', and moved along with its
+    // collider when slots change; a slot is only ever read and refreshed by one thread at a time.
+    const WorldShape& PosedShape(size_t slot) const;
+
     void Gather();
     void BuildGrids();
     void FindPairs();
@@ -136,6 +153,8 @@ private:
     bool StillIn(const Collider* c, uint32_t serial) const;
 
     std::vector<Collider*> m_colliders;
+    mutable std::vector<PoseKey> m_poseKeys; // by slot, as m_colliders
+    mutable std::vector<WorldShape> m_posed; // by slot
     uint32_t m_nextSerial = 0;
     StepTimes m_times;
     LayerContactMatrix m_matrix;

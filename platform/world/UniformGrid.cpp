@@ -62,36 +62,34 @@ void BoxGrid::Begin(float cellSize) {
     m_nextOrder = 0;
 }
 
-void BoxGrid::Add(uint32_t id, const CellRect& cells) {
-    const uint32_t order = m_nextOrder++;
-    for (int32_t z = cells.z0; z <= cells.z1; ++z) {
-        for (int32_t x = cells.x0; x <= cells.x1; ++x) {
-            m_staged.push_back({x, z, cells.x0, cells.z0, id, order});
-        }
-    }
-}
-
 void BoxGrid::Finish() {
     size_t buckets = 64;
-    while (buckets < 2 * m_staged.size()) {
+    while (buckets < 4 * m_staged.size()) {
         buckets *= 2;
     }
     m_mask = static_cast<uint32_t>(buckets - 1);
-    m_bucketStart.assign(buckets + 1, 0);
-    for (const Entry& e : m_staged) {
-        ++m_bucketStart[Bucket(e.cx, e.cz) + 1];
+    m_buckets.assign(buckets + 1, Bucket{0, 0});
+    m_fill.resize(m_staged.size());
+    for (size_t i = 0; i < m_staged.size(); ++i) {
+        const Entry& e = m_staged[i];
+        const auto b = static_cast<uint32_t>(BucketOf(e.cx, e.cz));
+        m_fill[i] = b;
+        ++m_buckets[b].start;
+        m_buckets[b].groups |= e.group;
     }
+    // Running totals: each bucket's count becomes the end of its entries.
+    uint32_t total = 0;
     for (size_t b = 0; b < buckets; ++b) {
-        m_bucketStart[b + 1] += m_bucketStart[b];
+        total += m_buckets[b].start;
+        m_buckets[b].start = total;
     }
+    m_buckets[buckets].start = total;
     m_entries.resize(m_staged.size());
-    for (const Entry& e : m_staged) {
-        m_entries[m_bucketStart[Bucket(e.cx, e.cz)]++] = e;
+    // Filled from the back, each entry takes the last free slot of its bucket, so a bucket keeps
+    // its entries in add order and each bucket's end moves back to its start.
+    for (size_t i = m_staged.size(); i-- > 0;) {
+        m_entries[--m_buckets[m_fill[i]].start] = m_staged[i];
     }
-    for (size_t b = buckets; b > 0; --b) {
-        m_bucketStart[b] = m_bucketStart[b - 1];
-    }
-    m_bucketStart[0] = 0;
 }
 
 } // namespace dv

@@ -10,6 +10,9 @@
 //   BoxGrid    boxes (collider bounds), each entered in every cell it covers, cells hashed into
 //              buckets (no bound on coordinates). A pair of boxes that share several cells is
 //              reported in one of them only: the cell holding the corner where both boxes begin.
+//              Each box may carry a group and the groups it meets (collision layers): pairs that
+//              do not meet are never reported, and a bucket none of whose boxes a question meets
+//              is passed over without reading its boxes.
 #pragma once
 
 #include <algorithm>
@@ -162,11 +165,23 @@ public:
     CellRect CellsOf(float minX, float minZ, float maxX, float maxZ) const {
         return {Cell(minX), Cell(minZ), Cell(maxX), Cell(maxZ)};
     }
-    // Enters `id` in every cell of `cells`.
-    void Add(uint32_t id, const CellRect& cells);
+    // Every group, and the groups of an entry added without any.
+    static constexpr uint32_t kAllGroups = 0xffffffffu;
+    // Enters `id` in every cell of `cells`. `group` (one or more bits) and `meets` (the groups
+    // it pairs with) filter the pairs and questions below: two entries p and q pair when
+    // p.meets holds a bit of q.group. `meets` must be symmetric over the entries of a grid (p
+    // meets q exactly when q meets p), as a layer-contact matrix is.
+    void Add(uint32_t id, const CellRect& cells, uint32_t group = kAllGroups, uint32_t meets = kAllGroups) {
+        const uint32_t order = m_nextOrder++;
+        for (int32_t z = cells.z0; z <= cells.z1; ++z) {
+            for (int32_t x = cells.x0; x <= cells.x1; ++x) {
+                m_staged.push_back({x, z, cells.x0, cells.z0, id, order, group, meets});
+            }
+        }
+    }
     void Finish();
 
-    // Calls f(idA, idB) once for every two entries that share a cell (idA entered first).
+    // Calls f(idA, idB) once for every two entries that share a cell and meet (idA entered first).
     template <class F> void ForEachPair(F&& f) const;
     // For a grid whose entries each sit in one cell (items no wider than a cell, entered at the
     // cell of their centre): calls f(idA, idB) once for every two entries in the same or in
@@ -179,8 +194,11 @@ public:
     uint32_t EntryId(size_t entry) const { return m_entries[entry].id; }
     template <class F> void ForEachNearPairFrom(size_t entry, F&& f) const;
     // Calls f(id) for each entry whose box shares a cell with `cells` (a box measured in this
-    // grid's cells), once per entry.
-    template <class F> void ForEachTouching(const CellRect& cells, F&& f) const;
+    // grid's cells) and whose group `meets` holds, once per entry.
+    template <class F> void ForEachTouching(const CellRect& cells, F&& f) const {
+        ForEachTouching(cells, kAllGroups, f);
+    }
+    template <class F> void ForEachTouching(const CellRect& cells, uint32_t meets, F&& f) const;
 
 private:
     struct Entry {
@@ -188,6 +206,13 @@ private:
         int32_t x0, z0; // the first cell of the entry's box
         uint32_t id;
         uint32_t order; // entry order, so pairs come out in a fixed orientation
+        uint32_t group;
+        uint32_t meets;
+    };
+    // A bucket's first entry, and the groups of all the entries it holds.
+    struct Bucket {
+        uint32_t start;
+        uint32_t groups;
     };
     int32_t Cell(float v) const {
         constexpr float kLimit = 1 << 29;
@@ -215,7 +240,7 @@ private:
             f(q.id, p.id);
         }
     }
-    size_t Bucket(int32_t x, int32_t z) const {
+    size_t BucketOf(int32_t x, int32_t z) const {
         const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u;
         return (h ^ (h >> 15)) & m_mask;
     }
@@ -225,20 +250,21 @@ private:
     uint32_t m_mask = 0;
     uint32_t m_nextOrder = 0;
     std::vector<Entry> m_staged;
-    std::vector<Entry> m_entries;        // sorted by bucket
-    std::vector<uint32_t> m_bucketStart; // bucket count + 1
+    std::vector<Entry> m_entries;  // sorted by bucket
+    std::vector<Bucket> m_buckets; // bucket count + 1 (the last one only ends the one before)
+    std::vector<uint32_t> m_fill;  // scratch of Finish
 };
 
 template <class F> void BoxGrid::ForEachPair(F&& f) const {
-    const size_t buckets = m_bucketStart.empty() ? 0 : m_bucketStart.size() - 1;
+    const size_t buckets = m_buckets.empty() ? 0 : m_buckets.size() - 1;
     for (size_t b = 0; b < buckets; ++b) {
-        const uint32_t begin = m_bucketStart[b];
-        const uint32_t end = m_bucketStart[b + 1];
+        const uint32_t begin = m_buckets[b].start;
+        const uint32_t end = m_buckets[b + 1].start;
         for (uint32_t i = begin; i + 1 < end; ++i) {
             const Entry& p = m_entries[i];
             for (uint32_t j = i + 1; j < end; ++j) {
                 const Entry& q = m_entries[j];
-                if (!PairCell(p, q)) {
+                if ((p.meets & q.group) == 0 || !PairCell(p, q)) {
                     continue;
                 }
                 Report(p, q, f);
@@ -255,22 +281,28 @@ template <class F> void BoxGrid::ForEachNearPair(F&& f) const {
 
 template <class F> void BoxGrid::ForEachNearPairFrom(size_t entry, F&& f) const {
     const Entry& p = m_entries[entry];
-    const uint32_t end = m_bucketStart[Bucket(p.cx, p.cz) + 1];
-    for (auto j = static_cast<uint32_t>(entry) + 1; j < end; ++j) {
-        const Entry& q = m_entries[j];
-        if (!PairCell(p, q)) {
-            continue;
+    const size_t own = BucketOf(p.cx, p.cz);
+    if ((m_buckets[own].groups & p.meets) != 0) {
+        const uint32_t end = m_buckets[own + 1].start;
+        for (auto j = static_cast<uint32_t>(entry) + 1; j < end; ++j) {
+            const Entry& q = m_entries[j];
+            if ((p.meets & q.group) == 0 || !PairCell(p, q)) {
+                continue;
+            }
+            Report(p, q, f);
         }
-        Report(p, q, f);
     }
     static constexpr int32_t kForward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     for (const auto& step : kForward) {
         const int32_t x = p.cx + step[0];
         const int32_t z = p.cz + step[1];
-        const size_t b = Bucket(x, z);
-        for (uint32_t k = m_bucketStart[b], stop = m_bucketStart[b + 1]; k < stop; ++k) {
+        const size_t b = BucketOf(x, z);
+        if ((m_buckets[b].groups & p.meets) == 0) {
+            continue; // nothing there pairs with p
+        }
+        for (uint32_t k = m_buckets[b].start, stop = m_buckets[b + 1].start; k < stop; ++k) {
             const Entry& q = m_entries[k];
-            if (q.cx != x || q.cz != z) {
+            if (q.cx != x || q.cz != z || (p.meets & q.group) == 0) {
                 continue;
             }
             Report(p, q, f);
@@ -278,16 +310,19 @@ template <class F> void BoxGrid::ForEachNearPairFrom(size_t entry, F&& f) const 
     }
 }
 
-template <class F> void BoxGrid::ForEachTouching(const CellRect& cells, F&& f) const {
+template <class F> void BoxGrid::ForEachTouching(const CellRect& cells, uint32_t meets, F&& f) const {
     if (m_entries.empty()) {
         return;
     }
     for (int32_t z = cells.z0; z <= cells.z1; ++z) {
         for (int32_t x = cells.x0; x <= cells.x1; ++x) {
-            const size_t b = Bucket(x, z);
-            for (uint32_t k = m_bucketStart[b], end = m_bucketStart[b + 1]; k < end; ++k) {
+            const size_t b = BucketOf(x, z);
+            if ((m_buckets[b].groups & meets) == 0) {
+                continue;
+            }
+            for (uint32_t k = m_buckets[b].start, end = m_buckets[b + 1].start; k < end; ++k) {
                 const Entry& e = m_entries[k];
-                if (e.cx == x && e.cz == z && x == std::max(e.x0, cells.x0) &&
+                if (e.cx == x && e.cz == z && (e.group & meets) != 0 && x == std::max(e.x0, cells.x0) &&
                     z == std::max(e.z0, cells.z0)) {
                     f(e.id);
                 }

@@ -261,6 +261,8 @@ TEST(CrowdSeparationTest, TheGridGivesThePairwiseLoopsResultsToTheLastBit) {
         {"a line", 200, 0.0f, 0.0f, true},
         {"one spot", 50, 0.0f, 0.0f, false},
         {"a big packed crowd", 1000, 12.0f, 0.2f, false},
+        // So far apart that the grid's cells grow wider than the separation.
+        {"a crowd spread far", 2000, 200.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

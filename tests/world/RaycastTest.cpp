@@ -134,6 +134,27 @@ TEST_F(RaycastTest, ChangesToTheShapeOrAnyParentShowInTheNextCast) {
     EXPECT_TRUE(nearest().empty());
 }
 
+// The world keeps the colliders' shapes by slot; a collider that leaves hands its slot to the last
+// one, which must keep its own shape there and not take the one that left.
+TEST_F(RaycastTest, ACollidersShapeStaysItsOwnWhenItChangesSlot) {
+    auto distances = [] {
+        std::vector<std::pair<std::string, float>> out;
+        for (const auto& h : dv::Physics::RaycastAll({0, 0, 0}, {0, 0, 1})) {
+            out.emplace_back(h.gameObject().Name(), std::round(h.distance * 10.0f) / 10.0f);
+        }
+        return out;
+    };
+    using Hits = std::vector<std::pair<std::string, float>>;
+    ASSERT_EQ(distances(), (Hits{{"Building", 9.0f}, {"Sphere", 29.0f}, {"Capsule", 999.5f}}));
+    building->GetComponent<dv::Collider>()->SetEnabled(false); // the capsule takes the first slot
+    EXPECT_EQ(distances(), (Hits{{"Sphere", 29.0f}, {"Capsule", 999.5f}}));
+    EXPECT_EQ(distances(), (Hits{{"Sphere", 29.0f}, {"Capsule", 999.5f}})) << "kept shapes";
+    building->GetComponent<dv::Collider>()->SetEnabled(true);
+    sphere->GetComponent<dv::Collider>()->SetEnabled(false);
+    EXPECT_EQ(distances(), (Hits{{"Building", 9.0f}, {"Capsule", 999.5f}}));
+    EXPECT_EQ(distances(), (Hits{{"Building", 9.0f}, {"Capsule", 999.5f}})) << "kept shapes";
+}
+
 TEST_F(RaycastTest, RaycastGivesTheNearestHit) {
     dv::RaycastHit hit;
     ASSERT_TRUE(dv::Physics::Raycast({0, 0, 20}, {0, 0, 1}, hit));

@@ -211,6 +211,94 @@ TEST(UniformGridTest, BoxGridReportsEveryOverlappingPairOnce) {
     }
 }
 
+// Boxes in groups, as collision layers: pairs and questions give exactly the overlapping boxes
+// whose groups meet, never a pair that does not meet, and a bucket of boxes of other groups does
+// not hide a box that meets. A group of boxes that meets nothing of its own kind (a crowd's
+// members) stands next to one that meets itself.
+TEST(UniformGridTest, BoxGridPairsOnlyGroupsThatMeet) {
+    dv::Random::InitState(9);
+    // Group i meets the groups of bit i of kMeets[j]: 0 meets 1 and 3, 1 meets 0, 2 meets itself
+    // and 3, 3 meets 0 and 2.
+    constexpr uint32_t kMeets[4] = {0b1010u, 0b0001u, 0b1100u, 0b0101u};
+    struct Case {
+        const char* name;
+        float cell;
+        float smallest, largest;
+        bool byCentre;
+    };
+    const Case cases[] = {
+        {"boxes over several cells", 1.0f, 0.2f, 3.0f, false},
+        {"boxes within a cell, by centre", 2.0f, 0.2f, 2.0f, true},
+    };
+    dv::BoxGrid grid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Box> boxes = MakeBoxes(900, c.smallest, c.largest);
+        std::vector<int> group(boxes.size());
+        grid.Begin(c.cell);
+        for (uint32_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            group[i] = dv::Random::Range(0, 4);
+            const uint32_t bit = 1u << group[i];
+            const uint32_t meets = kMeets[group[i]];
+            if (c.byCentre) {
+                const float x = (b.minX + b.maxX) * 0.5f;
+                const float z = (b.minZ + b.maxZ) * 0.5f;
+                grid.Add(i, grid.CellsOf(x, z, x, z), bit, meets);
+            } else {
+                grid.Add(i, grid.CellsOf(b.minX, b.minZ, b.maxX, b.maxZ), bit, meets);
+            }
+        }
+        grid.Finish();
+        auto meet = [&](uint32_t a, uint32_t b) { return (kMeets[group[a]] & (1u << group[b])) != 0; };
+        Pairs expected;
+        for (const auto& pair : OverlappingPairs(boxes)) {
+            if (meet(pair.first, pair.second)) {
+                expected.insert(pair);
+            }
+        }
+        ASSERT_FALSE(expected.empty());
+        Pairs found;
+        size_t reported = 0;
+        auto collect = [&](uint32_t a, uint32_t b) {
+            ++reported;
+            EXPECT_TRUE(meet(a, b)) << a << " and " << b << " do not meet";
+            if (boxes[a].Overlaps(boxes[b])) {
+                found.emplace(a, b);
+            }
+        };
+        if (c.byCentre) {
+            grid.ForEachNearPair(collect);
+        } else {
+            grid.ForEachPair(collect);
+        }
+        EXPECT_EQ(found, expected);
+        EXPECT_GE(reported, found.size());
+
+        if (!c.byCentre) {
+            for (int q = 0; q < 40; ++q) {
+                const Box& probe = boxes[static_cast<size_t>(q)];
+                const uint32_t meets = kMeets[q % 4];
+                std::set<uint32_t> met;
+                grid.ForEachTouching(grid.CellsOf(probe.minX, probe.minZ, probe.maxX, probe.maxZ), meets,
+                                     [&](uint32_t id) {
+                                         EXPECT_NE(meets & (1u << group[id]), 0u) << "met " << id;
+                                         if (boxes[id].Overlaps(probe)) {
+                                             met.insert(id);
+                                         }
+                                     });
+                std::set<uint32_t> wanted;
+                for (uint32_t j = 0; j < boxes.size(); ++j) {
+                    if (boxes[j].Overlaps(probe) && (meets & (1u << group[j])) != 0) {
+                        wanted.insert(j);
+                    }
+                }
+                EXPECT_EQ(met, wanted) << "query " << q;
+            }
+        }
+    }
+}
+
 // Everything a grid tells, in the order it tells it: visits of searches around some points, and
 // the pairs of a box grid.
 struct Answers {
