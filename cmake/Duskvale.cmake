@@ -24,6 +24,12 @@ endfunction()
 
 function(dv_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    # GCC 12 takes a string literal plus a std::string for overlapping copies once it inlines
+    # them (-O2 and above; GCC bug 105651): a false alarm on plain standard code.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+       AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
     if(DV_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
