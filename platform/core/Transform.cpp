@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace dv {
@@ -33,15 +34,25 @@ void Transform::DetachFromParent() {
 
 void Transform::Changed() {
     ++m_version;
+    m_localValid = false;
+    DropWorldMatrices();
+}
+
+void Transform::PositionChanged() {
+    ++m_version;
+    m_local.m[12] = m_localPosition.x;
+    m_local.m[13] = m_localPosition.y;
+    m_local.m[14] = m_localPosition.z;
     DropWorldMatrices();
 }
 
 void Transform::DropWorldMatrices() {
-    if (!m_worldValid) {
-        return; // nothing below has one either
+    if (!m_worldValid && (m_kept.load(std::memory_order_relaxed) & kKeptBelow) == 0) {
+        return; // nothing below has a matrix or a kept pose either
     }
     m_worldValid = false;
     m_inverseValid = false;
+    m_kept.store(0, std::memory_order_relaxed);
     for (Transform* child : m_children) {
         child->DropWorldMatrices();
     }
@@ -171,7 +182,7 @@ void Transform::SetAsLastSibling() {
 
 void Transform::SetLocalPosition(const Vector3& position) {
     m_localPosition = position;
-    Changed();
+    PositionChanged();
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
@@ -193,14 +204,17 @@ void Transform::SetLocalEulerAngles(const Vector3& degrees) {
 }
 
 void Transform::BuildWorldMatrix() const {
-    const Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    if (!m_localValid) {
+        m_local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+        m_localValid = true;
+    }
     if (m_parent != nullptr) {
         if (!m_parent->m_worldValid) {
             m_parent->BuildWorldMatrix();
         }
-        m_world = m_parent->m_world * local;
+        m_world = m_parent->m_world * m_local;
     } else {
-        m_world = local;
+        m_world = m_local;
     }
     m_worldValid = true;
     m_worldStamp = ++g_worldStamps;
@@ -214,23 +228,55 @@ Matrix4x4 Transform::WorldToLocalMatrix() const {
     return m_worldInverse;
 }
 
-Vector3 Transform::Position() const {
-    if (m_parent == nullptr) {
-        return m_localPosition;
+void Transform::MarkKept(uint8_t what) const {
+    // Acquire and release throughout: a store that copies another thread's value bit then also
+    // hands on that thread's values to whoever reads the bit.
+    const uint8_t own = m_kept.load(std::memory_order_acquire);
+    m_kept.store(static_cast<uint8_t>(own | what | kKeptBelow), std::memory_order_release);
+    for (const Transform* t = m_parent; t != nullptr; t = t->m_parent) {
+        const uint8_t kept = t->m_kept.load(std::memory_order_acquire);
+        if ((kept & kKeptBelow) != 0) {
+            break; // and so is everything above it
+        }
+        t->m_kept.store(static_cast<uint8_t>(kept | kKeptBelow), std::memory_order_release);
     }
-    return m_parent->TransformPoint(m_localPosition);
+}
+
+Vector3 Transform::KeptPosition() const {
+    if ((m_kept.load(std::memory_order_acquire) & kKeptPosition) != 0) {
+        return Vector3(std::atomic_ref<float>(m_worldPosition.x).load(std::memory_order_relaxed),
+                       std::atomic_ref<float>(m_worldPosition.y).load(std::memory_order_relaxed),
+                       std::atomic_ref<float>(m_worldPosition.z).load(std::memory_order_relaxed));
+    }
+    const Vector3 p = m_parent->TransformPoint(m_localPosition);
+    std::atomic_ref<float>(m_worldPosition.x).store(p.x, std::memory_order_relaxed);
+    std::atomic_ref<float>(m_worldPosition.y).store(p.y, std::memory_order_relaxed);
+    std::atomic_ref<float>(m_worldPosition.z).store(p.z, std::memory_order_relaxed);
+    MarkKept(kKeptPosition);
+    return p;
 }
 
 void Transform::SetPosition(const Vector3& position) {
     m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(position) : position;
-    Changed();
+    PositionChanged();
 }
 
-Quaternion Transform::Rotation() const {
+Quaternion Transform::KeptRotation() const {
+    if ((m_kept.load(std::memory_order_acquire) & kKeptRotation) != 0) {
+        return Quaternion(std::atomic_ref<float>(m_worldRotation.x).load(std::memory_order_relaxed),
+                          std::atomic_ref<float>(m_worldRotation.y).load(std::memory_order_relaxed),
+                          std::atomic_ref<float>(m_worldRotation.z).load(std::memory_order_relaxed),
+                          std::atomic_ref<float>(m_worldRotation.w).load(std::memory_order_relaxed));
+    }
     Quaternion q = m_localRotation;
     for (const Transform* t = m_parent; t != nullptr; t = t->m_parent) {
         q = t->m_localRotation * q;
     }
+    std::atomic_ref<float>(m_worldRotation.x).store(q.x, std::memory_order_relaxed);
+    std::atomic_ref<float>(m_worldRotation.y).store(q.y, std::memory_order_relaxed);
+    std::atomic_ref<float>(m_worldRotation.z).store(q.z, std::memory_order_relaxed);
+    std::atomic_ref<float>(m_worldRotation.w).store(q.w, std::memory_order_relaxed);
+    MarkKept(kKeptRotation);
     return q;
 }
 
