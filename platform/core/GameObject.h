@@ -72,7 +72,7 @@ public:
     template <class T> T* GetComponent() const {
         for (const auto& c : m_components) {
             if (c && !c->m_destroyed) {
-                if (T* typed = dynamic_cast<T*>(c.get())) {
+                if (T* typed = As<T>(c.get())) {
                     return typed;
                 }
             }
@@ -82,10 +82,18 @@ public:
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : m_components) {
             if (c && !c->m_destroyed) {
-                if (T* typed = dynamic_cast<T*>(c.get())) {
+                if (T* typed = As<T>(c.get())) {
                     out.push_back(typed);
                 }
             }
+        }
+    }
+    // `c` as a T, or nullptr: dynamic_cast, or the kind bit for a class marked with one.
+    template <class T> static T* As(Component* c) {
+        if constexpr (requires { requires std::is_same_v<typename T::KindClass, T>; }) {
+            return c->HasKind(T::kKind) ? static_cast<T*>(c) : nullptr;
+        } else {
+            return dynamic_cast<T*>(c);
         }
     }
     // Depth first, this object first. Inactive descendants are searched only when asked.

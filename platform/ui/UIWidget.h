@@ -34,6 +34,10 @@ Vector2 PivotOffset(UIPivot pivot);
 
 class UIWidget : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::UIWidget;
+    using KindClass = UIWidget;
+    UIWidget() { MarkKind(kKind); }
+
     float width = 100.0f;
     float height = 100.0f;
     UIPivot pivot = UIPivot::Center;

@@ -3,6 +3,7 @@
 #include "UiTestScene.h"
 
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITexture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,35 @@ dv::UISprite* SpriteIn(uitest::UiScene& ui, dv::UIPanel* panel, const std::strin
     sprite->SetDimensions(static_cast<float>(width), 10);
     sprite->depth = depth;
     return sprite;
+}
+
+TEST(UIBatchTest, PanelsAndWidgetsAreFoundAmongOtherComponentsAsByTheirType) {
+    // The batch asks every object for its panel and widgets by a kind bit instead of a cast; a
+    // lookup by a class derived from a marked one still has to tell the classes apart.
+    uitest::UiScene ui;
+    dv::GameObject* go = ui.Child(nullptr, "Mixed");
+    auto* box = go->AddComponent<dv::UIBoxCollider>();
+    auto* sprite = go->AddComponent<dv::UISprite>();
+    auto* label = go->AddComponent<dv::UILabel>();
+    EXPECT_EQ(go->GetComponent<dv::UIPanel>(), nullptr) << "no panel yet";
+    auto* panel = go->AddComponent<dv::UIPanel>();
+    auto* second = go->AddComponent<dv::UISprite>();
+
+    EXPECT_EQ(go->GetComponent<dv::UIWidget>(), sprite);
+    EXPECT_EQ(go->GetComponent<dv::UIPanel>(), panel);
+    EXPECT_EQ(go->GetComponent<dv::UILabel>(), label);
+    EXPECT_EQ(go->GetComponent<dv::UISprite>(), sprite);
+    EXPECT_EQ(go->GetComponent<dv::UIBoxCollider>(), box);
+    EXPECT_EQ(go->GetComponent<dv::UITexture>(), nullptr);
+    std::vector<dv::UIWidget*> widgets;
+    go->GetComponents(widgets);
+    EXPECT_EQ(widgets, (std::vector<dv::UIWidget*>{sprite, label, second}));
+
+    dv::DestroyImmediate(sprite);
+    EXPECT_EQ(go->GetComponent<dv::UIWidget>(), label) << "a destroyed widget is passed over";
+    EXPECT_EQ(dv::FindObjectOfType<dv::UIPanel>(), panel);
+    ui.world.Step();
+    EXPECT_EQ(dv::UISystem::Get().DrawnWidgets(), (std::vector<const dv::UIWidget*>{label, second}));
 }
 
 TEST(UIBatchTest, FarPanelsFirstThenPanelDepthThenWidgetDepth) {
