@@ -70,6 +70,9 @@ public:
     Component* AddComponent(std::unique_ptr<Component> component);
 
     template <class T> T* GetComponent() const {
+        if (!MayHold<T>()) {
+            return nullptr;
+        }
         for (const auto& c : m_components) {
             if (c && !c->m_destroyed) {
                 if (T* typed = As<T>(c.get())) {
@@ -80,6 +83,9 @@ public:
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
+        if (!MayHold<T>()) {
+            return;
+        }
         for (const auto& c : m_components) {
             if (c && !c->m_destroyed) {
                 if (T* typed = As<T>(c.get())) {
@@ -90,7 +96,7 @@ public:
     }
     // `c` as a T, or nullptr: dynamic_cast, or the kind bit for a class marked with one.
     template <class T> static T* As(Component* c) {
-        if constexpr (requires { requires std::is_same_v<typename T::KindClass, T>; }) {
+        if constexpr (kMarked<T>) {
             return c->HasKind(T::kKind) ? static_cast<T*>(c) : nullptr;
         } else {
             return dynamic_cast<T*>(c);
@@ -142,6 +148,19 @@ private:
     friend class Component;
     explicit GameObject(std::string name);
 
+    template <class T> static constexpr bool kMarked = requires {
+        requires std::is_same_v<typename T::KindClass, T>;
+    };
+    // False when no component of this object can be a T: T is marked with a kind none of them
+    // has (see m_kinds).
+    template <class T> bool MayHold() const {
+        if constexpr (kMarked<T>) {
+            return (m_kinds & static_cast<uint8_t>(T::kKind)) != 0;
+        } else {
+            return true;
+        }
+    }
+
     bool ComputeActiveInHierarchy() const;
     void RefreshActiveInHierarchy();
     // The two halves of an activity change: the new state of the subtree (objects whose state
@@ -161,6 +180,9 @@ private:
     bool m_pendingDestroy = false;
     bool m_destroying = false;
     bool m_componentsDirty = false;
+    // The kind bits of every component added so far (also those destroyed since, until the
+    // slots are closed): an object of a UI tree without a widget is passed over at once.
+    uint8_t m_kinds = 0;
     int m_slot = -1; // index in the engine's object list
 };
 

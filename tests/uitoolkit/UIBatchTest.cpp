@@ -62,6 +62,13 @@ TEST(UIBatchTest, PanelsAndWidgetsAreFoundAmongOtherComponentsAsByTheirType) {
     EXPECT_EQ(dv::FindObjectOfType<dv::UIPanel>(), panel);
     ui.world.Step();
     EXPECT_EQ(dv::UISystem::Get().DrawnWidgets(), (std::vector<const dv::UIWidget*>{label, second}));
+    EXPECT_EQ(go->GetComponent<dv::UIWidget>(), label) << "after the empty slot was closed";
+
+    dv::GameObject* plain = ui.Child(nullptr, "Plain");
+    plain->AddComponent<dv::UIBoxCollider>();
+    EXPECT_EQ(plain->GetComponent<dv::UIWidget>(), nullptr);
+    auto* late = plain->AddComponent<dv::UITexture>();
+    EXPECT_EQ(plain->GetComponent<dv::UIWidget>(), late) << "a widget added to an object that had none";
 }
 
 TEST(UIBatchTest, FarPanelsFirstThenPanelDepthThenWidgetDepth) {
