@@ -191,7 +191,7 @@ template <void (Component::*kHook)()>
 void Engine::RunPass(std::vector<Component*>& list, bool& dirty, bool Component::*wants,
                      int Component::*slot) {
     const size_t count = list.size(); // components made live during the pass wait a frame
-    constexpr size_t kAhead = 4;      // components lie all over the heap: ask for them early
+    constexpr size_t kAhead = 8;      // components lie all over the heap: ask for them early
     for (size_t i = 0; i < count; ++i) {
         // Hooks may append entries or empty some; none is erased before the loop has ended.
         if (i + kAhead < count && list[i + kAhead] != nullptr) {

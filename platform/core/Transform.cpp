@@ -27,6 +27,7 @@ void Transform::DetachFromParent() {
     if (m_parent != nullptr) {
         auto& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        m_parent->m_hasChildren = !siblings.empty();
         m_parent = nullptr;
         DropWorldMatrices();
     }
@@ -53,8 +54,10 @@ void Transform::DropWorldMatrices() {
     m_worldValid = false;
     m_inverseValid = false;
     m_kept.store(0, std::memory_order_relaxed);
-    for (Transform* child : m_children) {
-        child->DropWorldMatrices();
+    if (m_hasChildren) {
+        for (Transform* child : m_children) {
+            child->DropWorldMatrices();
+        }
     }
 }
 
@@ -81,6 +84,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent != nullptr) {
         m_parent = parent;
         parent->m_children.push_back(this);
+        parent->m_hasChildren = true;
     } else {
         // A tree taken out of its parent stays where the parent was: among the objects that
         // survive scene loads, or in the scene.

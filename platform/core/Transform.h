@@ -144,14 +144,15 @@ private:
     // (a descendant's matrix is built from its parent's), so dropping stops there.
     mutable bool m_worldValid = false;
     mutable bool m_inverseValid = false;
-    // The local matrix (TRS of the local pose), kept while the local pose stays: a child's world
-    // matrix is then one product when its parent moves. A new local position is written straight
-    // into its translation column, which is what TRS would put there.
-    mutable bool m_localValid = false;
+    bool m_hasChildren = false; // !m_children.empty(), which is out of the first 64 bytes
     uint32_t m_version = 0;
     Quaternion m_localRotation{0, 0, 0, 1};
     mutable Quaternion m_worldRotation;
     Vector3 m_localScale{1, 1, 1};
+    // The local matrix (TRS of the local pose), kept while the local pose stays: a child's world
+    // matrix is then one product when its parent moves. A new local position is written straight
+    // into its translation column, which is what TRS would put there.
+    mutable bool m_localValid = false;
     GameObject* m_gameObject;
     std::vector<Transform*> m_children;
     mutable uint64_t m_worldStamp = 0;

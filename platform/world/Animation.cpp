@@ -106,7 +106,7 @@ void Animation::Advance(float deltaTime) {
 }
 
 void Animation::AdvanceAll(const std::vector<Animation*>& animations, float deltaTime) {
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16; // the component; its clip list at half the distance
     const size_t count = animations.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
