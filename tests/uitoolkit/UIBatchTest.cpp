@@ -2,12 +2,14 @@
 // from when on it is drawn at all.
 #include "UiTestScene.h"
 
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITexture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -69,6 +71,48 @@ TEST(UIBatchTest, PanelsAndWidgetsAreFoundAmongOtherComponentsAsByTheirType) {
     EXPECT_EQ(plain->GetComponent<dv::UIWidget>(), nullptr);
     auto* late = plain->AddComponent<dv::UITexture>();
     EXPECT_EQ(plain->GetComponent<dv::UIWidget>(), late) << "a widget added to an object that had none";
+}
+
+TEST(UIBatchTest, AWidgetsMatrixIntoTheCameraFollowsEveryMove) {
+    // The batch keeps each widget's matrix into the camera between frames; whatever moves, the
+    // kept matrix must be the one worked out afresh.
+    uitest::UiScene ui;
+    dv::UIPanel* panel = ui.Panel("Panel", 0.0f);
+    dv::UISprite* sprite = SpriteIn(ui, panel, "Sprite", 40, 0);
+    const dv::Transform& frame = ui.uiCamera->transform();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"the widget moves",
+         [&] {
+             sprite->transform().SetLocalPosition({30, -12, 0});
+         }},
+        {"the widget turns",
+         [&] {
+             sprite->transform().SetLocalEulerAngles({0, 0, 30});
+         }},
+        {"its panel scales",
+         [&] {
+             panel->transform().SetLocalScale({2, 2, 1});
+         }},
+        {"the camera moves",
+         [&] {
+             ui.cameraObject->transform().SetLocalPosition({5, 7, 0});
+         }},
+        {"the root scales",
+         [&] {
+             ui.root->transform().SetLocalScale({0.5f, 0.5f, 1});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.world.Step();
+        (void)sprite->ToFrame(frame);
+        c.change();
+        EXPECT_TRUE(sprite->ToFrame(frame) == dv::uigeom::LocalTo(&frame, sprite->transform()));
+    }
 }
 
 TEST(UIBatchTest, FarPanelsFirstThenPanelDepthThenWidgetDepth) {
