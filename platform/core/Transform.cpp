@@ -11,6 +11,21 @@ namespace dv {
 
 namespace {
 uint64_t g_worldStamps = 0; // world matrices built so far (main thread)
+
+// Kept quaternions go through std::atomic_ref: two threads may fill the same one.
+Quaternion LoadKept(Quaternion& q) {
+    return Quaternion(std::atomic_ref<float>(q.x).load(std::memory_order_relaxed),
+                      std::atomic_ref<float>(q.y).load(std::memory_order_relaxed),
+                      std::atomic_ref<float>(q.z).load(std::memory_order_relaxed),
+                      std::atomic_ref<float>(q.w).load(std::memory_order_relaxed));
+}
+
+void StoreKept(Quaternion& kept, const Quaternion& q) {
+    std::atomic_ref<float>(kept.x).store(q.x, std::memory_order_relaxed);
+    std::atomic_ref<float>(kept.y).store(q.y, std::memory_order_relaxed);
+    std::atomic_ref<float>(kept.z).store(q.z, std::memory_order_relaxed);
+    std::atomic_ref<float>(kept.w).store(q.w, std::memory_order_relaxed);
+}
 } // namespace
 
 const std::string& Transform::Name() const {
@@ -267,19 +282,13 @@ void Transform::SetPosition(const Vector3& position) {
 
 Quaternion Transform::KeptRotation() const {
     if ((m_kept.load(std::memory_order_acquire) & kKeptRotation) != 0) {
-        return Quaternion(std::atomic_ref<float>(m_worldRotation.x).load(std::memory_order_relaxed),
-                          std::atomic_ref<float>(m_worldRotation.y).load(std::memory_order_relaxed),
-                          std::atomic_ref<float>(m_worldRotation.z).load(std::memory_order_relaxed),
-                          std::atomic_ref<float>(m_worldRotation.w).load(std::memory_order_relaxed));
+        return LoadKept(m_worldRotation);
     }
     Quaternion q = m_localRotation;
     for (const Transform* t = m_parent; t != nullptr; t = t->m_parent) {
         q = t->m_localRotation * q;
     }
-    std::atomic_ref<float>(m_worldRotation.x).store(q.x, std::memory_order_relaxed);
-    std::atomic_ref<float>(m_worldRotation.y).store(q.y, std::memory_order_relaxed);
-    std::atomic_ref<float>(m_worldRotation.z).store(q.z, std::memory_order_relaxed);
-    std::atomic_ref<float>(m_worldRotation.w).store(q.w, std::memory_order_relaxed);
+    StoreKept(m_worldRotation, q);
     MarkKept(kKeptRotation);
     return q;
 }
@@ -334,9 +343,19 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
     return m_parent != nullptr ? m_parent->TransformPoint(p) : p;
 }
 
+Quaternion Transform::InverseLocalRotation() const {
+    if ((m_kept.load(std::memory_order_acquire) & kKeptInverseRotation) != 0) {
+        return LoadKept(m_inverseLocalRotation);
+    }
+    const Quaternion q = Quaternion::Inverse(m_localRotation);
+    StoreKept(m_inverseLocalRotation, q);
+    MarkKept(kKeptInverseRotation);
+    return q;
+}
+
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     Vector3 p = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
-    Vector3 unrotated = Quaternion::Inverse(m_localRotation) * (p - m_localPosition);
+    Vector3 unrotated = InverseLocalRotation() * (p - m_localPosition);
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
     return Vector3(safeDiv(unrotated.x, m_localScale.x), safeDiv(unrotated.y, m_localScale.y),
                    safeDiv(unrotated.z, m_localScale.z));

@@ -120,6 +120,7 @@ private:
     // out through the parent chain (and kept).
     Vector3 KeptPosition() const;
     Quaternion KeptRotation() const;
+    Quaternion InverseLocalRotation() const;
     // Notes that this transform keeps something: it and every transform above it then know that
     // a change must walk down to it.
     void MarkKept(uint8_t what) const;
@@ -138,6 +139,7 @@ private:
     static constexpr uint8_t kKeptPosition = 1;
     static constexpr uint8_t kKeptRotation = 2;
     static constexpr uint8_t kKeptBelow = 4;
+    static constexpr uint8_t kKeptInverseRotation = 8;
     mutable Vector3 m_worldPosition;
     mutable std::atomic<uint8_t> m_kept{0};
     // Cached world matrices. A transform whose matrix is not cached has no descendant with one
@@ -149,6 +151,9 @@ private:
     Quaternion m_localRotation{0, 0, 0, 1};
     mutable Quaternion m_worldRotation;
     Vector3 m_localScale{1, 1, 1};
+    // Quaternion::Inverse(m_localRotation), kept (kKeptInverseRotation) for InverseTransformPoint:
+    // every SetPosition of a child goes through its parent's.
+    mutable Quaternion m_inverseLocalRotation;
     // The local matrix (TRS of the local pose), kept while the local pose stays: a child's world
     // matrix is then one product when its parent moves. A new local position is written straight
     // into its translation column, which is what TRS would put there.

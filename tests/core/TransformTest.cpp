@@ -340,6 +340,14 @@ Quaternion ChainRotation(const Transform& t) {
     return q;
 }
 
+Vector3 ChainInverse(const Transform& t, const Vector3& world) {
+    const Vector3 p = t.Parent() != nullptr ? ChainInverse(*t.Parent(), world) : world;
+    const Vector3 unrotated = Quaternion::Inverse(t.LocalRotation()) * (p - t.LocalPosition());
+    auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+    return Vector3(safeDiv(unrotated.x, t.LocalScale().x), safeDiv(unrotated.y, t.LocalScale().y),
+                   safeDiv(unrotated.z, t.LocalScale().z));
+}
+
 // Bit for bit: a kept value must be the very float the chain gives, signed zeros included.
 bool SameBits(const Vector3& a, const Vector3& b) {
     return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
@@ -427,6 +435,7 @@ TEST_F(Transforms, KeptWorldPositionsAndRotationsFollowEveryChangeAboveThem) {
         other.SetLocalPosition({5, 5, 5});
         other.SetLocalEulerAngles({0, -60, 0});
         Transform* const all[] = {&root, &middle, &leaf, &tip, &other};
+        const Vector3 probe(0.25f, -3, 7);
         const Vector3 tipBefore = tip.Position();
         for (Transform* t : all) {
             const bool read = c.read == kAll || (c.read == kTipOnly && t == &tip) ||
@@ -434,6 +443,7 @@ TEST_F(Transforms, KeptWorldPositionsAndRotationsFollowEveryChangeAboveThem) {
             if (read) {
                 EXPECT_TRUE(SameBits(t->Position(), ChainPosition(*t))) << t->Name();
                 EXPECT_TRUE(SameBits(t->Rotation(), ChainRotation(*t))) << t->Name();
+                EXPECT_TRUE(SameBits(t->InverseTransformPoint(probe), ChainInverse(*t, probe))) << t->Name();
             }
         }
 
@@ -444,6 +454,7 @@ TEST_F(Transforms, KeptWorldPositionsAndRotationsFollowEveryChangeAboveThem) {
             EXPECT_TRUE(SameBits(t->Position(), ChainPosition(*t))) << t->Name();
             EXPECT_TRUE(SameBits(t->Rotation(), ChainRotation(*t))) << t->Name();
             EXPECT_TRUE(SameBits(t->Position(), ChainPosition(*t))) << t->Name() << ", asked again";
+            EXPECT_TRUE(SameBits(t->InverseTransformPoint(probe), ChainInverse(*t, probe))) << t->Name();
         }
     }
 }
