@@ -23,6 +23,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,16 @@ class GameObject;
 class Transform;
 class Collider;
 class Engine;
+
+// Classes that the engine's own passes look for on many objects every frame (the UI batch asks
+// each object of a UI tree for its panel and widgets). Such a class marks itself with a bit in
+// its constructor, names the bit `kKind` and itself `KindClass`; GameObject's lookups then test
+// the bit instead of a dynamic_cast per component. A class derived from it has the bit too, just
+// as a dynamic_cast to the marked class finds it.
+enum class ComponentKind : uint8_t {
+    UIWidget = 1 << 0,
+    UIPanel = 1 << 1,
+};
 
 class Component : public Object {
 public:
@@ -76,6 +87,14 @@ public:
     virtual void OnBecameInvisible() {}
     virtual void OnDevGUI() {}
 
+    bool HasKind(ComponentKind kind) const { return (m_kinds & static_cast<uint8_t>(kind)) != 0; }
+
+protected:
+    // For the constructor of a marked class (see ComponentKind).
+    void MarkKind(ComponentKind kind) {
+        m_kinds = static_cast<uint8_t>(m_kinds | static_cast<uint8_t>(kind));
+    }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -91,6 +110,7 @@ private:
     bool m_pendingDestroy = false;
     bool m_wantsUpdate = true; // cleared by the base Update: the class has no Update of its own
     bool m_wantsLateUpdate = true;
+    uint8_t m_kinds = 0; // ComponentKind bits
     int m_updateSlot = -1;
     int m_lateUpdateSlot = -1;
     int m_routineCount = 0;

@@ -191,7 +191,12 @@ template <void (Component::*kHook)()>
 void Engine::RunPass(std::vector<Component*>& list, bool& dirty, bool Component::*wants,
                      int Component::*slot) {
     const size_t count = list.size(); // components made live during the pass wait a frame
+    constexpr size_t kAhead = 8;      // components lie all over the heap: ask for them early
     for (size_t i = 0; i < count; ++i) {
+        // Hooks may append entries or empty some; none is erased before the loop has ended.
+        if (i + kAhead < count && list[i + kAhead] != nullptr) {
+            __builtin_prefetch(list[i + kAhead]);
+        }
         Component* c = list[i];
         if (c == nullptr || !c->m_started) {
             continue;
@@ -203,8 +208,9 @@ void Engine::RunPass(std::vector<Component*>& list, bool& dirty, bool Component:
         } else {
             (c->*kHook)();
         }
-        // The base hook clears `wants`: a class without a hook of its own leaves the list.
-        if (c->IsAlive() && !(c->*wants) && c->*slot >= 0) {
+        // The base hook clears `wants`: a class without a hook of its own leaves the list. (The
+        // component's memory outlives this frame even when the hook destroyed it.)
+        if (!(c->*wants) && c->*slot >= 0 && c->IsAlive()) {
             list[static_cast<size_t>(c->*slot)] = nullptr;
             c->*slot = -1;
             dirty = true;
@@ -342,7 +348,10 @@ void Engine::DestroyComponentNow(Component& c) {
         if (slot.get() == &c) {
             c.MarkDead();
             m_deadComponents.push_back(std::move(slot));
-            go.m_componentsDirty = true;
+            if (!go.m_componentsDirty) {
+                go.m_componentsDirty = true;
+                m_objectsWithEmptySlots.emplace_back(&go);
+            }
             break;
         }
     }
@@ -411,11 +420,14 @@ void Engine::CompactObjects() {
         }
         m_objectsDirty = false;
     }
-    for (auto& go : m_objects) {
-        if (go->m_componentsDirty) {
+    // Only objects that lost a component this frame have empty slots; those destroyed since are
+    // gone from the object list and their handles read empty.
+    for (const Ref<GameObject>& go : m_objectsWithEmptySlots) {
+        if (go && go->m_componentsDirty) {
             go->CompactComponents();
         }
     }
+    m_objectsWithEmptySlots.clear();
 }
 
 GameObject* Engine::AdoptObject(std::unique_ptr<GameObject> object) {

@@ -89,7 +89,7 @@ public:
             if (go && go->ActiveInHierarchy()) {
                 for (const auto& c : go->Components()) {
                     if (c && c->Enabled() && c->IsAlive()) {
-                        if (T* typed = dynamic_cast<T*>(c.get())) {
+                        if (T* typed = GameObject::As<T>(c.get())) {
                             return typed;
                         }
                     }
@@ -104,7 +104,7 @@ public:
             if (go && go->ActiveInHierarchy()) {
                 for (const auto& c : go->Components()) {
                     if (c && c->Enabled() && c->IsAlive()) {
-                        if (T* typed = dynamic_cast<T*>(c.get())) {
+                        if (T* typed = GameObject::As<T>(c.get())) {
                             out.push_back(typed);
                         }
                     }
@@ -182,6 +182,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_deadObjects; // released at the end of the frame
     std::vector<std::unique_ptr<Component>> m_deadComponents;
     bool m_objectsDirty = false;
+    std::vector<Ref<GameObject>> m_objectsWithEmptySlots; // GameObject::m_componentsDirty set
     std::vector<std::function<void()>> m_quitHandlers;
     bool m_quitNotified = false;
     bool m_tearingDown = false;

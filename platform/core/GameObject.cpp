@@ -147,6 +147,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->m_gameObject = this;
     raw->m_transform = &m_transform;
+    m_kinds = static_cast<uint8_t>(m_kinds | raw->m_kinds);
     m_components.push_back(std::move(component));
     if (m_activeInHierarchy) {
         Engine::Get().ActivateComponent(*raw);
@@ -160,6 +161,10 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 void GameObject::CompactComponents() {
     m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
     m_componentsDirty = false;
+    m_kinds = 0;
+    for (const auto& c : m_components) {
+        m_kinds = static_cast<uint8_t>(m_kinds | c->m_kinds);
+    }
 }
 
 GameObject* GameObject::Find(std::string_view name) {

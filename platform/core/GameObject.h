@@ -70,9 +70,12 @@ public:
     Component* AddComponent(std::unique_ptr<Component> component);
 
     template <class T> T* GetComponent() const {
+        if (!MayHold<T>()) {
+            return nullptr;
+        }
         for (const auto& c : m_components) {
             if (c && !c->m_destroyed) {
-                if (T* typed = dynamic_cast<T*>(c.get())) {
+                if (T* typed = As<T>(c.get())) {
                     return typed;
                 }
             }
@@ -80,12 +83,23 @@ public:
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
+        if (!MayHold<T>()) {
+            return;
+        }
         for (const auto& c : m_components) {
             if (c && !c->m_destroyed) {
-                if (T* typed = dynamic_cast<T*>(c.get())) {
+                if (T* typed = As<T>(c.get())) {
                     out.push_back(typed);
                 }
             }
+        }
+    }
+    // `c` as a T, or nullptr: dynamic_cast, or the kind bit for a class marked with one.
+    template <class T> static T* As(Component* c) {
+        if constexpr (kMarked<T>) {
+            return c->HasKind(T::kKind) ? static_cast<T*>(c) : nullptr;
+        } else {
+            return dynamic_cast<T*>(c);
         }
     }
     // Depth first, this object first. Inactive descendants are searched only when asked.
@@ -134,6 +148,19 @@ private:
     friend class Component;
     explicit GameObject(std::string name);
 
+    template <class T> static constexpr bool kMarked = requires {
+        requires std::is_same_v<typename T::KindClass, T>;
+    };
+    // False when no component of this object can be a T: T is marked with a kind none of them
+    // has (see m_kinds).
+    template <class T> bool MayHold() const {
+        if constexpr (kMarked<T>) {
+            return (m_kinds & static_cast<uint8_t>(T::kKind)) != 0;
+        } else {
+            return true;
+        }
+    }
+
     bool ComputeActiveInHierarchy() const;
     void RefreshActiveInHierarchy();
     // The two halves of an activity change: the new state of the subtree (objects whose state
@@ -153,6 +180,9 @@ private:
     bool m_pendingDestroy = false;
     bool m_destroying = false;
     bool m_componentsDirty = false;
+    // The kind bits of every component added so far (also those destroyed since, until the
+    // slots are closed): an object of a UI tree without a widget is passed over at once.
+    uint8_t m_kinds = 0;
     int m_slot = -1; // index in the engine's object list
 };
 

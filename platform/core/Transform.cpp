@@ -4,12 +4,28 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace dv {
 
 namespace {
 uint64_t g_worldStamps = 0; // world matrices built so far (main thread)
+
+// Kept quaternions go through std::atomic_ref: two threads may fill the same one.
+Quaternion LoadKept(Quaternion& q) {
+    return Quaternion(std::atomic_ref<float>(q.x).load(std::memory_order_relaxed),
+                      std::atomic_ref<float>(q.y).load(std::memory_order_relaxed),
+                      std::atomic_ref<float>(q.z).load(std::memory_order_relaxed),
+                      std::atomic_ref<float>(q.w).load(std::memory_order_relaxed));
+}
+
+void StoreKept(Quaternion& kept, const Quaternion& q) {
+    std::atomic_ref<float>(kept.x).store(q.x, std::memory_order_relaxed);
+    std::atomic_ref<float>(kept.y).store(q.y, std::memory_order_relaxed);
+    std::atomic_ref<float>(kept.z).store(q.z, std::memory_order_relaxed);
+    std::atomic_ref<float>(kept.w).store(q.w, std::memory_order_relaxed);
+}
 } // namespace
 
 const std::string& Transform::Name() const {
@@ -26,6 +42,7 @@ void Transform::DetachFromParent() {
     if (m_parent != nullptr) {
         auto& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        m_parent->m_hasChildren = !siblings.empty();
         m_parent = nullptr;
         DropWorldMatrices();
     }
@@ -33,17 +50,29 @@ void Transform::DetachFromParent() {
 
 void Transform::Changed() {
     ++m_version;
+    m_localValid = false;
+    DropWorldMatrices();
+}
+
+void Transform::PositionChanged() {
+    ++m_version;
+    m_local.m[12] = m_localPosition.x;
+    m_local.m[13] = m_localPosition.y;
+    m_local.m[14] = m_localPosition.z;
     DropWorldMatrices();
 }
 
 void Transform::DropWorldMatrices() {
-    if (!m_worldValid) {
-        return; // nothing below has one either
+    if (!m_worldValid && (m_kept.load(std::memory_order_relaxed) & kKeptBelow) == 0) {
+        return; // nothing below has a matrix or a kept pose either
     }
     m_worldValid = false;
     m_inverseValid = false;
-    for (Transform* child : m_children) {
-        child->DropWorldMatrices();
+    m_kept.store(0, std::memory_order_relaxed);
+    if (m_hasChildren) {
+        for (Transform* child : m_children) {
+            child->DropWorldMatrices();
+        }
     }
 }
 
@@ -70,6 +99,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent != nullptr) {
         m_parent = parent;
         parent->m_children.push_back(this);
+        parent->m_hasChildren = true;
     } else {
         // A tree taken out of its parent stays where the parent was: among the objects that
         // survive scene loads, or in the scene.
@@ -171,7 +201,7 @@ void Transform::SetAsLastSibling() {
 
 void Transform::SetLocalPosition(const Vector3& position) {
     m_localPosition = position;
-    Changed();
+    PositionChanged();
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
@@ -193,14 +223,17 @@ void Transform::SetLocalEulerAngles(const Vector3& degrees) {
 }
 
 void Transform::BuildWorldMatrix() const {
-    const Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    if (!m_localValid) {
+        m_local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+        m_localValid = true;
+    }
     if (m_parent != nullptr) {
         if (!m_parent->m_worldValid) {
             m_parent->BuildWorldMatrix();
         }
-        m_world = m_parent->m_world * local;
+        m_world = m_parent->m_world * m_local;
     } else {
-        m_world = local;
+        m_world = m_local;
     }
     m_worldValid = true;
     m_worldStamp = ++g_worldStamps;
@@ -214,23 +247,49 @@ Matrix4x4 Transform::WorldToLocalMatrix() const {
     return m_worldInverse;
 }
 
-Vector3 Transform::Position() const {
-    if (m_parent == nullptr) {
-        return m_localPosition;
+void Transform::MarkKept(uint8_t what) const {
+    // Acquire and release throughout: a store that copies another thread's value bit then also
+    // hands on that thread's values to whoever reads the bit.
+    const uint8_t own = m_kept.load(std::memory_order_acquire);
+    m_kept.store(static_cast<uint8_t>(own | what | kKeptBelow), std::memory_order_release);
+    for (const Transform* t = m_parent; t != nullptr; t = t->m_parent) {
+        const uint8_t kept = t->m_kept.load(std::memory_order_acquire);
+        if ((kept & kKeptBelow) != 0) {
+            break; // and so is everything above it
+        }
+        t->m_kept.store(static_cast<uint8_t>(kept | kKeptBelow), std::memory_order_release);
     }
-    return m_parent->TransformPoint(m_localPosition);
+}
+
+Vector3 Transform::KeptPosition() const {
+    if ((m_kept.load(std::memory_order_acquire) & kKeptPosition) != 0) {
+        return Vector3(std::atomic_ref<float>(m_worldPosition.x).load(std::memory_order_relaxed),
+                       std::atomic_ref<float>(m_worldPosition.y).load(std::memory_order_relaxed),
+                       std::atomic_ref<float>(m_worldPosition.z).load(std::memory_order_relaxed));
+    }
+    const Vector3 p = m_parent->TransformPoint(m_localPosition);
+    std::atomic_ref<float>(m_worldPosition.x).store(p.x, std::memory_order_relaxed);
+    std::atomic_ref<float>(m_worldPosition.y).store(p.y, std::memory_order_relaxed);
+    std::atomic_ref<float>(m_worldPosition.z).store(p.z, std::memory_order_relaxed);
+    MarkKept(kKeptPosition);
+    return p;
 }
 
 void Transform::SetPosition(const Vector3& position) {
     m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(position) : position;
-    Changed();
+    PositionChanged();
 }
 
-Quaternion Transform::Rotation() const {
+Quaternion Transform::KeptRotation() const {
+    if ((m_kept.load(std::memory_order_acquire) & kKeptRotation) != 0) {
+        return LoadKept(m_worldRotation);
+    }
     Quaternion q = m_localRotation;
     for (const Transform* t = m_parent; t != nullptr; t = t->m_parent) {
         q = t->m_localRotation * q;
     }
+    StoreKept(m_worldRotation, q);
+    MarkKept(kKeptRotation);
     return q;
 }
 
@@ -284,9 +343,19 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
     return m_parent != nullptr ? m_parent->TransformPoint(p) : p;
 }
 
+Quaternion Transform::InverseLocalRotation() const {
+    if ((m_kept.load(std::memory_order_acquire) & kKeptInverseRotation) != 0) {
+        return LoadKept(m_inverseLocalRotation);
+    }
+    const Quaternion q = Quaternion::Inverse(m_localRotation);
+    StoreKept(m_inverseLocalRotation, q);
+    MarkKept(kKeptInverseRotation);
+    return q;
+}
+
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     Vector3 p = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
-    Vector3 unrotated = Quaternion::Inverse(m_localRotation) * (p - m_localPosition);
+    Vector3 unrotated = InverseLocalRotation() * (p - m_localPosition);
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
     return Vector3(safeDiv(unrotated.x, m_localScale.x), safeDiv(unrotated.y, m_localScale.y),
                    safeDiv(unrotated.z, m_localScale.z));

@@ -3,8 +3,12 @@
 // Local values are stored; world values are computed through the parent chain on request. The
 // local-to-world matrix and its inverse are kept between requests until this transform or one
 // above it changes (pose, parent), so asking for them again costs nothing; every change marks
-// the cached matrices of the transform and of everything below it. The cache is main-thread
-// state: the worker pool's loops read world values through positions and rotations only.
+// the cached matrices of the transform and of everything below it. The matrix cache is
+// main-thread state: the worker pool's loops read world values through positions and rotations
+// only. Those are kept too (for transforms with a parent; a root's are its local values): the
+// first request after a change works them out through the parent chain, as always, and later
+// ones return the same floats. Any thread may fill them; only the main thread drops them, between
+// loops, as it is the only one that changes a pose.
 // Conventions: y up, left-handed, +z forward, +x right; Euler angles in degrees.
 #pragma once
 
@@ -13,6 +17,7 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,7 +26,7 @@ namespace dv {
 
 class GameObject;
 
-class Transform final : public Object {
+class alignas(64) Transform final : public Object {
 public:
     explicit Transform(GameObject& owner) : m_gameObject(&owner) {}
 
@@ -58,9 +63,9 @@ public:
     void SetLocalEulerAngles(const Vector3& degrees);
 
     // World pose
-    Vector3 Position() const;
+    Vector3 Position() const { return m_parent == nullptr ? m_localPosition : KeptPosition(); }
     void SetPosition(const Vector3& position);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const { return m_parent == nullptr ? m_localRotation : KeptRotation(); }
     void SetRotation(const Quaternion& rotation);
     Vector3 EulerAngles() const;
     void SetEulerAngles(const Vector3& degrees);
@@ -106,21 +111,57 @@ private:
     // A change of the local pose or of the parent: a new version, and the cached world matrices
     // of this transform and its descendants are dropped.
     void Changed();
+    // As Changed, for a change of the local position alone: the rotation and scale part of the
+    // kept local matrix still holds.
+    void PositionChanged();
     void DropWorldMatrices();
     void BuildWorldMatrix() const;
+    // The world position and rotation of a transform with a parent, from the kept values or worked
+    // out through the parent chain (and kept).
+    Vector3 KeptPosition() const;
+    Quaternion KeptRotation() const;
+    Quaternion InverseLocalRotation() const;
+    // Notes that this transform keeps something: it and every transform above it then know that
+    // a change must walk down to it.
+    void MarkKept(uint8_t what) const;
 
-    GameObject* m_gameObject;
+    // Laid out for the passes over thousands of transforms, each a cache miss: the first 64 bytes
+    // (the transform is aligned to them) hold what a world position needs, the parent, the local
+    // position and the kept world position; the next 64 the rotations and the scale.
     Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
     Vector3 m_localPosition{0, 0, 0};
-    Quaternion m_localRotation{0, 0, 0, 1};
-    Vector3 m_localScale{1, 1, 1};
-    uint32_t m_version = 0;
+    // Kept world position and rotation (kKeptPosition, kKeptRotation). kKeptBelow: this transform
+    // or one below it keeps one, so a change walks down from here; without it nothing below keeps
+    // anything and dropping stops. Filled by plain loads and stores: two threads filling the same
+    // transform at once can at worst lose the other's value bit (the value is worked out again
+    // later); every store carries kKeptBelow, which is what dropping relies on. The values are
+    // read and written through std::atomic_ref, as two threads may write the same floats.
+    static constexpr uint8_t kKeptPosition = 1;
+    static constexpr uint8_t kKeptRotation = 2;
+    static constexpr uint8_t kKeptBelow = 4;
+    static constexpr uint8_t kKeptInverseRotation = 8;
+    mutable Vector3 m_worldPosition;
+    mutable std::atomic<uint8_t> m_kept{0};
     // Cached world matrices. A transform whose matrix is not cached has no descendant with one
     // (a descendant's matrix is built from its parent's), so dropping stops there.
     mutable bool m_worldValid = false;
     mutable bool m_inverseValid = false;
+    bool m_hasChildren = false; // !m_children.empty(), which is out of the first 64 bytes
+    uint32_t m_version = 0;
+    Quaternion m_localRotation{0, 0, 0, 1};
+    mutable Quaternion m_worldRotation;
+    Vector3 m_localScale{1, 1, 1};
+    // Quaternion::Inverse(m_localRotation), kept (kKeptInverseRotation) for InverseTransformPoint:
+    // every SetPosition of a child goes through its parent's.
+    mutable Quaternion m_inverseLocalRotation;
+    // The local matrix (TRS of the local pose), kept while the local pose stays: a child's world
+    // matrix is then one product when its parent moves. A new local position is written straight
+    // into its translation column, which is what TRS would put there.
+    mutable bool m_localValid = false;
+    GameObject* m_gameObject;
+    std::vector<Transform*> m_children;
     mutable uint64_t m_worldStamp = 0;
+    mutable Matrix4x4 m_local;
     mutable Matrix4x4 m_world;
     mutable Matrix4x4 m_worldInverse;
 };

@@ -51,6 +51,12 @@ uint64_t GlyphKey(char32_t codePoint, int pixelSize, int outline) {
            (static_cast<uint64_t>(outline) << 48);
 }
 
+// The slot of a glyph key in Font::m_recent: the code point and size mixed, top bits taken.
+size_t RecentSlot(uint64_t key) {
+    const uint32_t mixed = static_cast<uint32_t>(key ^ (key >> 27)) * 2654435761u;
+    return mixed >> 24;
+}
+
 // Keeps FT_Glyph handles released on every path out of Rasterise.
 struct GlyphHandle {
     FT_Glyph glyph = nullptr;
@@ -153,10 +159,16 @@ const Glyph& Font::GetGlyph(char32_t codePoint, int pixelSize, int outline) {
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     outline = std::clamp(outline, 0, kMaxOutline);
     const uint64_t key = GlyphKey(codePoint, pixelSize, outline);
-    if (auto it = m_glyphs.find(key); it != m_glyphs.end()) {
-        return it->second;
+    RecentGlyph& recent = m_recent[RecentSlot(key)];
+    if (recent.key == key) {
+        return *recent.glyph;
     }
-    return m_glyphs.emplace(key, Rasterise(codePoint, pixelSize, outline)).first->second;
+    auto it = m_glyphs.find(key);
+    if (it == m_glyphs.end()) {
+        it = m_glyphs.emplace(key, Rasterise(codePoint, pixelSize, outline)).first;
+    }
+    recent = {key, &it->second}; // the map's entries stay put as it grows
+    return it->second;
 }
 
 Glyph Font::Rasterise(char32_t codePoint, int pixelSize, int outline) {

@@ -20,6 +20,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/render/Image.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,6 +98,14 @@ private:
     std::unique_ptr<Face> m_face;
     int m_currentSize = 0;
     std::unordered_map<uint64_t, Glyph> m_glyphs;
+    // The glyphs asked for last, one per slot of a small table in front of m_glyphs: text laid
+    // out again every frame (timers, counters) finds its glyphs without a hash-map search. Keys
+    // are GlyphKey values, which never have every bit set.
+    struct RecentGlyph {
+        uint64_t key = ~uint64_t{0};
+        const Glyph* glyph = nullptr;
+    };
+    std::array<RecentGlyph, 256> m_recent{};
     std::vector<std::unique_ptr<Image>> m_pages;
     std::vector<std::unique_ptr<Page>> m_packers;
     bool m_loggedFull = false;

@@ -25,6 +25,10 @@ namespace dv {
 
 class UIPanel : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::UIPanel;
+    using KindClass = UIPanel;
+    UIPanel() { MarkKind(kKind); }
+
     int depth = 0;
     float alpha = 1.0f;
     bool clipping = false;

@@ -197,7 +197,7 @@ void UISystem::Build(bool draw) {
             if (panel != nullptr && !panel->Enabled()) {
                 continue; // a switched-off panel draws none of its widgets
             }
-            const Matrix4x4 toCamera = uigeom::LocalTo(frame, widget->transform());
+            const Matrix4x4& toCamera = widget->ToFrame(*frame);
             const float widgetZ = toCamera(2, 3);
             if (widgetZ < camera->nearClip || widgetZ > camera->farClip) {
                 continue;

@@ -1,6 +1,7 @@
 #include "platform/ui/UIWidget.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIPanel.h"
 
 #include <algorithm>
@@ -22,6 +23,17 @@ Rect2D UIWidget::LocalRect() const {
     const float h = std::max(0.0f, height);
     const Vector2 p = PivotOffset(pivot);
     return {-p.x * w, -p.y * h, w, h};
+}
+
+const Matrix4x4& UIWidget::ToFrame(const Transform& frame) const {
+    const uint64_t frameStamp = frame.WorldMatrixStamp();
+    const uint64_t ownStamp = transform().WorldMatrixStamp();
+    if (frameStamp != m_frameStamp || ownStamp != m_ownStamp) {
+        m_toFrame = uigeom::LocalTo(&frame, transform());
+        m_frameStamp = frameStamp;
+        m_ownStamp = ownStamp;
+    }
+    return m_toFrame;
 }
 
 void UIWidget::SetDimensions(float w, float h) {

@@ -18,6 +18,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
+#include "platform/core/Matrix4x4.h"
 #include "platform/core/Vector2.h"
 #include "platform/render/Batch2D.h"
 
@@ -34,6 +35,10 @@ Vector2 PivotOffset(UIPivot pivot);
 
 class UIWidget : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::UIWidget;
+    using KindClass = UIWidget;
+    UIWidget() { MarkKind(kKind); }
+
     float width = 100.0f;
     float height = 100.0f;
     UIPivot pivot = UIPivot::Center;
@@ -64,6 +69,16 @@ public:
     // What Fill works out on the way besides the draws (a label's layout, which may resize it; a
     // sprite's lookup in its atlas), for frames whose batch nobody draws.
     virtual void Settle() {}
+
+    // From the widget's local space into that of `frame` (a UI camera's transform), as
+    // uigeom::LocalTo works it out; kept while neither world matrix it is made of is built anew
+    // (the UI batch asks for it every frame, and most widgets stand still).
+    const Matrix4x4& ToFrame(const Transform& frame) const;
+
+private:
+    mutable uint64_t m_frameStamp = 0; // Transform::WorldMatrixStamp values; 0 is never one
+    mutable uint64_t m_ownStamp = 0;
+    mutable Matrix4x4 m_toFrame;
 
 protected:
     // `color` with its alpha multiplied by `alpha` (the panel alpha Fill is given).

@@ -105,6 +105,20 @@ void Animation::Advance(float deltaTime) {
     }
 }
 
+void Animation::AdvanceAll(const std::vector<Animation*>& animations, float deltaTime) {
+    constexpr size_t kAhead = 16; // the component; its clip list at half the distance
+    const size_t count = animations.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(animations[i + kAhead]);
+        }
+        if (i + kAhead / 2 < count) {
+            __builtin_prefetch(animations[i + kAhead / 2]->clips.data()); // asked for above
+        }
+        animations[i]->Advance(deltaTime);
+    }
+}
+
 void Animation::OnEnable() {
     WorldSystems::Get().AddAnimation(*this);
     m_listed = true;

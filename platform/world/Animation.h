@@ -59,6 +59,9 @@ public:
 
     // Moves the current state on by `deltaTime` seconds of game time.
     void Advance(float deltaTime);
+    // Advance on each of `animations` in turn (the world's simulation step), asking for the
+    // components and their clip lists a few ahead, as they lie all over the heap.
+    static void AdvanceAll(const std::vector<Animation*>& animations, float deltaTime);
 
     void OnEnable() override;
     void OnDisable() override;

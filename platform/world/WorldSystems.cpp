@@ -65,9 +65,7 @@ WorldSystems& WorldSystems::Get() {
 
 void WorldSystems::Simulate(float deltaTime) {
     // Advancing calls no game code, so the lists cannot change under the loops.
-    for (Animation* a : m_animations) {
-        a->Advance(deltaTime);
-    }
+    Animation::AdvanceAll(m_animations, deltaTime);
     for (ParticleSystem* p : m_particles) {
         p->Advance(deltaTime);
     }

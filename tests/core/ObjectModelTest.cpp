@@ -307,6 +307,41 @@ TEST_F(ObjectModel, DestroyingAnObjectTakesItsDescendantsChildrenFirst) {
                                "r.OnDestroy"}));
 }
 
+TEST_F(ObjectModel, EmptiedComponentSlotsCloseAtTheEndOfTheFrame) {
+    // A destroyed component leaves an empty slot in its object's list until the end of the
+    // frame, which closes every one of them, frame after frame, and keeps the order of the rest.
+    // One object also dies in the frame it lost a component.
+    GameObject* keeper = GameObject::Create("Keeper");
+    GameObject* doomed = GameObject::Create("Doomed");
+    Recorder* a = Add(keeper, "a");
+    Recorder* b = Add(keeper, "b");
+    Recorder* c = Add(keeper, "c");
+    Recorder* d = Add(doomed, "d");
+    Add(doomed, "e");
+    Ref<GameObject> doomedRef(doomed);
+    world.Step();
+    auto tags = [&] {
+        Lines out;
+        for (const auto& slot : keeper->Components()) {
+            out.push_back(slot ? static_cast<Recorder*>(slot.get())->Tag() : "(empty)");
+        }
+        return out;
+    };
+
+    dv::DestroyImmediate(b);
+    dv::DestroyImmediate(d);
+    dv::Destroy(doomed);
+    EXPECT_EQ(tags(), (Lines{"a", "(empty)", "c"}));
+    world.Step();
+    EXPECT_FALSE(doomedRef);
+    EXPECT_EQ(tags(), (Lines{"a", "c"}));
+
+    dv::Destroy(a);
+    world.Step();
+    EXPECT_EQ(tags(), (Lines{"c"})) << "an object that lost a component before loses another";
+    EXPECT_EQ(keeper->GetComponent<Recorder>(), c);
+}
+
 TEST_F(ObjectModel, OnDestroyRunsOnlyForComponentsThatAwoke) {
     GameObject* go = GameObject::Create("Sleeper");
     go->SetActive(false);

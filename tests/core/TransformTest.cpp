@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -320,6 +322,139 @@ TEST_F(Transforms, CachedWorldMatricesFollowEveryChangeAboveThem) {
         for (const Transform* t : {&middle, &other}) {
             EXPECT_TRUE(t->LocalToWorldMatrix() == Uncached(*t)) << t->Name();
             EXPECT_TRUE(t->WorldToLocalMatrix() == Uncached(*t).Inverse()) << t->Name();
+        }
+    }
+}
+
+// The world position and rotation worked out through the chain from scratch, the way the
+// transform works them out the first time they are asked for.
+Vector3 ChainPosition(const Transform& t) {
+    return t.Parent() != nullptr ? t.Parent()->TransformPoint(t.LocalPosition()) : t.LocalPosition();
+}
+
+Quaternion ChainRotation(const Transform& t) {
+    Quaternion q = t.LocalRotation();
+    for (const Transform* p = t.Parent(); p != nullptr; p = p->Parent()) {
+        q = p->LocalRotation() * q;
+    }
+    return q;
+}
+
+Vector3 ChainInverse(const Transform& t, const Vector3& world) {
+    const Vector3 p = t.Parent() != nullptr ? ChainInverse(*t.Parent(), world) : world;
+    const Vector3 unrotated = Quaternion::Inverse(t.LocalRotation()) * (p - t.LocalPosition());
+    auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+    return Vector3(safeDiv(unrotated.x, t.LocalScale().x), safeDiv(unrotated.y, t.LocalScale().y),
+                   safeDiv(unrotated.z, t.LocalScale().z));
+}
+
+// Bit for bit: a kept value must be the very float the chain gives, signed zeros included.
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return SameBits(Vector3(a.x, a.y, a.z), Vector3(b.x, b.y, b.z)) &&
+           std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
+}
+
+TEST_F(Transforms, KeptWorldPositionsAndRotationsFollowEveryChangeAboveThem) {
+    // Root -> Middle -> Leaf -> Tip, and Other elsewhere. `read` says which world poses are asked
+    // for (and so kept) before the change; afterwards every transform's must be what the chain
+    // gives from scratch. Cases that read only some of the chain check that a change still walks
+    // down to a kept pose under transforms that keep nothing themselves.
+    enum Read { kAll, kTipOnly, kMiddleOnly, kNone };
+    const struct {
+        const char* what;
+        Read read;
+        std::function<void(Transform& root, Transform& middle, Transform& leaf, Transform& other)> change;
+    } cases[] = {
+        {"root moves", kAll,
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalPosition({3, 1, 2});
+         }},
+        {"root moves, only the tip read", kTipOnly,
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetPosition({-3, 1, 2});
+         }},
+        {"root turns, only the tip read", kTipOnly,
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalEulerAngles({0, 30, 5});
+         }},
+        {"root scales", kAll,
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalScale({2, 1, 3});
+         }},
+        {"middle moved in world space", kAll,
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetPosition({-4, 0, 7});
+         }},
+        {"middle turned in world space, only the tip read", kTipOnly,
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetRotation(Quaternion::Euler(10, 80, 0));
+         }},
+        {"middle read, root moved, tip read, root moved again", kMiddleOnly,
+         [](Transform& r, Transform&, Transform& l, Transform&) {
+             r.SetLocalPosition({0, 2, 0});
+             (void)l.GetChild(0)->Position();
+             (void)l.GetChild(0)->Rotation();
+             r.SetLocalEulerAngles({0, -20, 0});
+         }},
+        {"leaf re-parented keeping its world pose", kAll,
+         [](Transform&, Transform&, Transform& l, Transform& o) { l.SetParent(&o, true); }},
+        {"leaf re-parented keeping its local pose, only the tip read", kTipOnly,
+         [](Transform&, Transform&, Transform& l, Transform& o) { l.SetParent(&o, false); }},
+        {"middle taken out to the root", kAll,
+         [](Transform&, Transform& m, Transform&, Transform&) { m.SetParent(nullptr, false); }},
+        {"leaf turned and moved, nothing read", kNone,
+         [](Transform&, Transform&, Transform& l, Transform&) {
+             l.SetLocalRotation(Quaternion::Euler(0, 0, 40));
+             l.SetLocalPosition({-2, 0, 1});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform& root = Make("Root");
+        Transform& middle = Make("Middle");
+        Transform& leaf = Make("Leaf");
+        Transform& tip = Make("Tip");
+        Transform& other = Make("Other");
+        middle.SetParent(&root, false);
+        leaf.SetParent(&middle, false);
+        tip.SetParent(&leaf, false);
+        root.SetLocalPosition({1, 2, 3});
+        root.SetLocalEulerAngles({0, 45, 0});
+        middle.SetLocalPosition({0, 0, 4});
+        middle.SetLocalScale({0.5f, 0.5f, 0.5f});
+        middle.SetLocalEulerAngles({0, 0, 30});
+        leaf.SetLocalPosition({2, 0, 0});
+        leaf.SetLocalEulerAngles({15, 0, 0});
+        tip.SetLocalPosition({0, 1, -0.0f});
+        other.SetLocalPosition({5, 5, 5});
+        other.SetLocalEulerAngles({0, -60, 0});
+        Transform* const all[] = {&root, &middle, &leaf, &tip, &other};
+        const Vector3 probe(0.25f, -3, 7);
+        const Vector3 tipBefore = tip.Position();
+        for (Transform* t : all) {
+            const bool read = c.read == kAll || (c.read == kTipOnly && t == &tip) ||
+                              (c.read == kMiddleOnly && t == &middle);
+            if (read) {
+                EXPECT_TRUE(SameBits(t->Position(), ChainPosition(*t))) << t->Name();
+                EXPECT_TRUE(SameBits(t->Rotation(), ChainRotation(*t))) << t->Name();
+                EXPECT_TRUE(SameBits(t->InverseTransformPoint(probe), ChainInverse(*t, probe))) << t->Name();
+            }
+        }
+
+        c.change(root, middle, leaf, other);
+
+        EXPECT_FALSE(tip.Position() == tipBefore) << "every case moves the tip";
+        for (Transform* t : all) {
+            EXPECT_TRUE(SameBits(t->Position(), ChainPosition(*t))) << t->Name();
+            EXPECT_TRUE(SameBits(t->Rotation(), ChainRotation(*t))) << t->Name();
+            EXPECT_TRUE(SameBits(t->Position(), ChainPosition(*t))) << t->Name() << ", asked again";
+            EXPECT_TRUE(SameBits(t->InverseTransformPoint(probe), ChainInverse(*t, probe))) << t->Name();
         }
     }
 }

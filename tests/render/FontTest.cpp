@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -133,6 +134,36 @@ TEST(Font, GlyphsOfManySizesGetOwnRectanglesAndFurtherPages) {
     // Asking again gives the cached glyph, not a second copy.
     const Glyph& first = font->GetGlyph(0xAC00, 64);
     EXPECT_EQ(&first, &font->GetGlyph(0xAC00, 64));
+}
+
+TEST(Font, EveryCodePointSizeAndOutlineKeepsItsOwnGlyph) {
+    // More glyphs than the table of recent lookups has slots, asked for in one order and then in
+    // the opposite one: each request must give back the glyph made for exactly its own code
+    // point, size and outline.
+    Font& font = dvtest::ShippedFont();
+    struct Ask {
+        char32_t c;
+        int size;
+        int outline;
+        const Glyph* glyph;
+    };
+    std::vector<Ask> asks;
+    for (char32_t c = U'!'; c <= U'~'; ++c) {
+        for (int size : {12, 13, 24}) {
+            for (int outline : {0, 1}) {
+                asks.push_back({c, size, outline, &font.GetGlyph(c, size, outline)});
+            }
+        }
+    }
+    std::set<const Glyph*> distinct;
+    for (auto it = asks.rbegin(); it != asks.rend(); ++it) {
+        const Glyph& again = font.GetGlyph(it->c, it->size, it->outline);
+        EXPECT_EQ(&again, it->glyph) << static_cast<uint32_t>(it->c) << " at " << it->size << "/"
+                                     << it->outline;
+        distinct.insert(&again);
+    }
+    EXPECT_EQ(distinct.size(), asks.size());
+    EXPECT_LT(font.GetGlyph(U'W', 12).advance, font.GetGlyph(U'W', 24).advance);
 }
 
 TEST(Font, BrokenOrMissingFontsAreLoggedAndGiveNothing) {

@@ -2,11 +2,14 @@
 // from when on it is drawn at all.
 #include "UiTestScene.h"
 
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITexture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -32,6 +35,84 @@ dv::UISprite* SpriteIn(uitest::UiScene& ui, dv::UIPanel* panel, const std::strin
     sprite->SetDimensions(static_cast<float>(width), 10);
     sprite->depth = depth;
     return sprite;
+}
+
+TEST(UIBatchTest, PanelsAndWidgetsAreFoundAmongOtherComponentsAsByTheirType) {
+    // The batch asks every object for its panel and widgets by a kind bit instead of a cast; a
+    // lookup by a class derived from a marked one still has to tell the classes apart.
+    uitest::UiScene ui;
+    dv::GameObject* go = ui.Child(nullptr, "Mixed");
+    auto* box = go->AddComponent<dv::UIBoxCollider>();
+    auto* sprite = go->AddComponent<dv::UISprite>();
+    auto* label = go->AddComponent<dv::UILabel>();
+    EXPECT_EQ(go->GetComponent<dv::UIPanel>(), nullptr) << "no panel yet";
+    auto* panel = go->AddComponent<dv::UIPanel>();
+    auto* second = go->AddComponent<dv::UISprite>();
+
+    EXPECT_EQ(go->GetComponent<dv::UIWidget>(), sprite);
+    EXPECT_EQ(go->GetComponent<dv::UIPanel>(), panel);
+    EXPECT_EQ(go->GetComponent<dv::UILabel>(), label);
+    EXPECT_EQ(go->GetComponent<dv::UISprite>(), sprite);
+    EXPECT_EQ(go->GetComponent<dv::UIBoxCollider>(), box);
+    EXPECT_EQ(go->GetComponent<dv::UITexture>(), nullptr);
+    std::vector<dv::UIWidget*> widgets;
+    go->GetComponents(widgets);
+    EXPECT_EQ(widgets, (std::vector<dv::UIWidget*>{sprite, label, second}));
+
+    dv::DestroyImmediate(sprite);
+    EXPECT_EQ(go->GetComponent<dv::UIWidget>(), label) << "a destroyed widget is passed over";
+    EXPECT_EQ(dv::FindObjectOfType<dv::UIPanel>(), panel);
+    ui.world.Step();
+    EXPECT_EQ(dv::UISystem::Get().DrawnWidgets(), (std::vector<const dv::UIWidget*>{label, second}));
+    EXPECT_EQ(go->GetComponent<dv::UIWidget>(), label) << "after the empty slot was closed";
+
+    dv::GameObject* plain = ui.Child(nullptr, "Plain");
+    plain->AddComponent<dv::UIBoxCollider>();
+    EXPECT_EQ(plain->GetComponent<dv::UIWidget>(), nullptr);
+    auto* late = plain->AddComponent<dv::UITexture>();
+    EXPECT_EQ(plain->GetComponent<dv::UIWidget>(), late) << "a widget added to an object that had none";
+}
+
+TEST(UIBatchTest, AWidgetsMatrixIntoTheCameraFollowsEveryMove) {
+    // The batch keeps each widget's matrix into the camera between frames; whatever moves, the
+    // kept matrix must be the one worked out afresh.
+    uitest::UiScene ui;
+    dv::UIPanel* panel = ui.Panel("Panel", 0.0f);
+    dv::UISprite* sprite = SpriteIn(ui, panel, "Sprite", 40, 0);
+    const dv::Transform& frame = ui.uiCamera->transform();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"the widget moves",
+         [&] {
+             sprite->transform().SetLocalPosition({30, -12, 0});
+         }},
+        {"the widget turns",
+         [&] {
+             sprite->transform().SetLocalEulerAngles({0, 0, 30});
+         }},
+        {"its panel scales",
+         [&] {
+             panel->transform().SetLocalScale({2, 2, 1});
+         }},
+        {"the camera moves",
+         [&] {
+             ui.cameraObject->transform().SetLocalPosition({5, 7, 0});
+         }},
+        {"the root scales",
+         [&] {
+             ui.root->transform().SetLocalScale({0.5f, 0.5f, 1});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.world.Step();
+        (void)sprite->ToFrame(frame);
+        c.change();
+        EXPECT_TRUE(sprite->ToFrame(frame) == dv::uigeom::LocalTo(&frame, sprite->transform()));
+    }
 }
 
 TEST(UIBatchTest, FarPanelsFirstThenPanelDepthThenWidgetDepth) {
