@@ -100,6 +100,9 @@ void EnemySpawner::Update() {
         return;
     }
     UpdateDealy = kWalkPeriod;
+    if (m_roadPoints.size() != Roads.size()) {
+        m_roadPoints.assign(Roads.size(), RoadPoint{});
+    }
     for (EnemyInfo* info : SpawnEnemys) {
         if (!info->Model || !info->Model->ActiveInHierarchy() || !info->Trn) {
             continue;
@@ -108,23 +111,42 @@ void EnemySpawner::Update() {
             info->TargetMovePos = Roads.empty() ? dv::Ref<dv::Transform>() : Roads[0];
             continue;
         }
-        const dv::Transform& road = *info->TargetMovePos;
+        const dv::Transform* road = info->TargetMovePos.Get();
+        size_t at = 0;
+        while (at < Roads.size() && Roads[at].Get() != road) {
+            ++at;
+        }
+        RoadPoint outside; // a target that is not one of this spawner's points is read directly
+        if (at == Roads.size()) {
+            outside.position = road->Position();
+            outside.right = road->Right();
+        }
+        const RoadPoint& point = at < Roads.size() ? RoadPointAt(at) : outside;
         // Each civilian keeps to its own lane beside the route, but faces the road point itself.
-        const dv::Vector3 aim = road.Position() + road.Right() * info->TargetPosAddValue;
+        const dv::Vector3 aim = point.position + point.right * info->TargetPosAddValue;
         const dv::Vector3 dir = aim - info->Trn->Position();
         if (info->navAgent) {
             info->navAgent->SetVelocity(dir.Normalized() * kWalkSpeed);
         }
-        info->Trn->SetRotation(Unit::GetYRotation(road.Position(), *info->Trn, dt * kTurnRate));
+        info->Trn->SetRotation(Unit::GetYRotation(point.position, *info->Trn, dt * kTurnRate));
         if (dir.Magnitude() < kReachDistance) {
             // Road point 0 only leads into the loop of points 1 to last.
-            const auto at = std::find(Roads.begin(), Roads.end(), info->TargetMovePos);
-            const size_t next = (at == Roads.end() || at + 1 == Roads.end())
-                                    ? 1
-                                    : static_cast<size_t>(at - Roads.begin()) + 1;
+            const size_t next = (at == Roads.size() || at + 1 == Roads.size()) ? 1 : at + 1;
             info->TargetMovePos = Roads[std::min(next, Roads.size() - 1)];
         }
     }
+}
+
+const EnemySpawner::RoadPoint& EnemySpawner::RoadPointAt(size_t index) {
+    RoadPoint& point = m_roadPoints[index];
+    const dv::Transform& road = *Roads[index];
+    const uint64_t stamp = road.WorldMatrixStamp();
+    if (point.stamp != stamp) {
+        point.position = road.Position();
+        point.right = road.Right();
+        point.stamp = stamp;
+    }
+    return point;
 }
 
 bool EnemySpawner::Spawn(EnemyInfo* info) {

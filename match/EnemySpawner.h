@@ -55,4 +55,16 @@ private:
     void SpawnNext();
     // Parks a record that leaves the street (recruited or reset).
     static void Park(EnemyInfo& info);
+
+    // A road point's world position and right axis, worked out again only when its world
+    // matrix stamp moves (the point or something above it changed): every civilian walking to
+    // the point reads them each step.
+    struct RoadPoint {
+        dv::Vector3 position;
+        dv::Vector3 right;
+        uint64_t stamp = 0; // the point's world matrix stamp these were taken at; 0: never
+    };
+    // The entry of Roads[index], brought up to date.
+    const RoadPoint& RoadPointAt(size_t index);
+    std::vector<RoadPoint> m_roadPoints; // parallel to Roads
 };

@@ -20,13 +20,15 @@ struct ChildModelInfo;
 
 class ModelColliderObj : public dv::Component {
 public:
+    // First, so that it shares the component's first cache line with what the engine's update
+    // pass reads anyway: thousands of these count down every frame and do nothing else.
+    float UpdateDelay = 0.3f;                  // seconds to the next renderer update
     eUnitType UnitType = eUnitType::Player;    // Player or Npc on a leader's model, Child, Enemy
     dv::Ref<Unit> Parent;                      // the model's leader (the leader itself for its model)
     bool Active = false;                       // takes part in encounters
     EnemyInfo* _EnemyInfo = nullptr;           // the civilian's record, on a civilian
     ChildModelInfo* _ChildModelInfo = nullptr; // the member's record, on a crowd member
     dv::Ref<dv::Transform> cachedTransform;    // the model's own transform
-    float UpdateDelay = 0.3f;                  // seconds to the next renderer update
     float Delay = 0.0f;                        // game time before which encounters are ignored
     bool Hide = false;                         // out of every camera's view
 

@@ -401,7 +401,7 @@ void Unit::SeparationStep(float deltaTime) {
             member->RangUpdateDelay = kOffScreenSeparationPeriod;
         }
         const dv::Vector3 position = trn->Position();
-        m_separation.push_back(ChildCenterUpdateInfo{trn, dv::Vector3::Distance(position, leader)});
+        m_separation.push_back(ChildCenterUpdateInfo{trn, dv::Vector3::Distance(position, leader), position});
     }
     std::sort(m_separation.begin(), m_separation.end(),
               [](const ChildCenterUpdateInfo& a, const ChildCenterUpdateInfo& b) { return a.Dis < b.Dis; });
@@ -410,15 +410,16 @@ void Unit::SeparationStep(float deltaTime) {
     while (inRange < m_separation.size() && m_separation[inRange].Dis <= kSeparationRange) {
         ++inRange;
     }
+    // Nothing moves a member between the gathering above and the write below, so the positions
+    // gathered are still the members' own.
     m_points.resize(inRange);
     for (size_t k = 0; k < inRange; ++k) {
-        m_points[k] = m_separation[k].Trn->Position();
+        m_points[k] = m_separation[k].Position;
     }
     m_pushApart.PushApart(m_points, kSeparation);
     for (size_t k = 0; k < inRange; ++k) {
-        dv::Transform* trn = m_separation[k].Trn;
-        if (m_points[k] != trn->Position()) {
-            trn->SetPosition(m_points[k]);
+        if (m_points[k] != m_separation[k].Position) {
+            m_separation[k].Trn->SetPosition(m_points[k]);
         }
     }
 }

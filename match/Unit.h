@@ -40,10 +40,11 @@
 
 class Unit : public dv::Component {
 public:
-    // A member and its distance to the leader when a separation pass began.
+    // A member, its position and its distance to the leader when a separation pass began.
     struct ChildCenterUpdateInfo {
         dv::Transform* Trn = nullptr;
         float Dis = 0.0f;
+        dv::Vector3 Position;
     };
 
     bool InitDone = false;              // Init has finished (the match's ready routine waits for it)

@@ -1,6 +1,7 @@
 // Civilians and their spawners on the real city: the 336 civilians of the committed scene, two
 // spawners of capacity 20 before and after the start, the order road points are walked in, a
-// route of two points, recruitment back into the waiting queue, and a reset during the match.
+// route of two points, a route moved while it is walked, recruitment back into the waiting queue, and a reset
+// during the match.
 #include "match/EnemySpawner.h"
 #include "match/EnemySpawnerMgr.h"
 #include "match/GameInfo.h"
@@ -215,6 +216,23 @@ TEST_F(EnemySpawnerTest, ARouteOfTwoPointsEndsAtTheSecondAndStaysThere) {
     world.StepSeconds(10);
     EXPECT_EQ(RoadIndex(*spawner, walker), 1u);
     EXPECT_LT(Vector3::Distance(walker.Trn->Position(), lane1), 4.5f);
+}
+
+TEST_F(EnemySpawnerTest, ACivilianFollowsItsRoadPointWhenTheSpawnerIsMoved) {
+    const Route route = TakeCityRoutes()[0];
+    EnemySpawner* spawner = MakeSpawner({route[1], route[2]}, 2);
+    StartCreation();
+    ASSERT_TRUE(world.StepUntil([&] { return spawner->SpawnEnemys.size() == 1; }, 60 * 3));
+    const EnemyInfo& walker = *spawner->SpawnEnemys[0];
+    world.StepSeconds(20);
+    ASSERT_EQ(RoadIndex(*spawner, walker), 1u);
+
+    // The whole route moves along the street: the point walked to now lies where point 3 was.
+    dv::Transform& root = spawner->transform();
+    root.SetPosition(root.Position() + (route[3].position - route[2].position));
+    world.StepSeconds(20);
+    const Vector3 lane = route[3].position + (route[2].rotation * Vector3::right) * walker.TargetPosAddValue;
+    EXPECT_LT(Vector3::Distance(walker.Trn->Position(), lane), 4.5f);
 }
 
 TEST_F(EnemySpawnerTest, ARecruitedCivilianLeavesAtOnceAndQueuesBehindTheWaitingOnes) {
