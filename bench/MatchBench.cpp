@@ -100,16 +100,16 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Keeps this process on processors first .. last, shifted by MATCHBENCH_FIRST_CPU; how many it
-// got.
+// MATCHBENCH_FIRST_CPU: how far the processors named above are shifted (0 when unset).
+int CpuShift() {
+    const char* shift = std::getenv("MATCHBENCH_FIRST_CPU");
+    return shift != nullptr ? std::max(0, std::atoi(shift)) : 0;
+}
+
+// Keeps this process on processors first .. last, shifted by CpuShift(); how many it got.
 int PinTo(int first, int last) {
-    if (const char* shift = std::getenv("MATCHBENCH_FIRST_CPU")) {
-        const int k = std::atoi(shift);
-        if (k > 0) {
-            first += k;
-            last += k;
-        }
-    }
+    first += CpuShift();
+    last += CpuShift();
     const int available = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -747,12 +747,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::printf("whole match: %d headless autoplay match(es) at 1/60 s on processor 0, seed %llu\n",
-                s.matches, static_cast<unsigned long long>(s.seed));
+    std::printf("whole match: %d headless autoplay match(es) at 1/60 s on processor %d, seed %llu\n",
+                s.matches, CpuShift(), static_cast<unsigned long long>(s.seed));
     std::fflush(stdout);
     const PartResult whole = RunPart("whole", s);
-    std::printf("stress: user's crowd %d, rivals %d each, every civilian out, on processors 0-3\n",
-                kStressUserCrowd, kStressRivalCrowd);
+    std::printf("stress: user's crowd %d, rivals %d each, every civilian out, on processors %d-%d\n",
+                kStressUserCrowd, kStressRivalCrowd, CpuShift(), CpuShift() + 3);
     std::fflush(stdout);
     const PartResult stress = RunPart("stress", s);
     std::printf("draws: the stress scene drawn offscreen at quality 3, 540x960\n");
