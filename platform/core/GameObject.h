@@ -54,6 +54,12 @@ public:
 
     bool ActiveSelf() const { return m_activeSelf; }
     bool ActiveInHierarchy() const { return m_activeInHierarchy; }
+    // Asks ahead for the active flag and what the transform's world matrix needs (see
+    // Transform::PrefetchWorldMatrix).
+    void PrefetchActiveAndPose() const {
+        __builtin_prefetch(&m_activeInHierarchy);
+        m_transform.PrefetchWorldMatrix();
+    }
     void SetActive(bool active);
 
     // "Survives scene loads" is a property of a whole tree: asking it of a child marks its root.

@@ -12,7 +12,19 @@ namespace dv {
 namespace {
 uint64_t g_worldStamps = 0; // world matrices built so far (main thread)
 
-// Kept quaternions go through std::atomic_ref: two threads may fill the same one.
+// Kept values go through std::atomic_ref: two threads may fill the same one.
+Vector3 LoadKept(Vector3& v) {
+    return Vector3(std::atomic_ref<float>(v.x).load(std::memory_order_relaxed),
+                   std::atomic_ref<float>(v.y).load(std::memory_order_relaxed),
+                   std::atomic_ref<float>(v.z).load(std::memory_order_relaxed));
+}
+
+void StoreKept(Vector3& kept, const Vector3& v) {
+    std::atomic_ref<float>(kept.x).store(v.x, std::memory_order_relaxed);
+    std::atomic_ref<float>(kept.y).store(v.y, std::memory_order_relaxed);
+    std::atomic_ref<float>(kept.z).store(v.z, std::memory_order_relaxed);
+}
+
 Quaternion LoadKept(Quaternion& q) {
     return Quaternion(std::atomic_ref<float>(q.x).load(std::memory_order_relaxed),
                       std::atomic_ref<float>(q.y).load(std::memory_order_relaxed),
@@ -263,14 +275,10 @@ void Transform::MarkKept(uint8_t what) const {
 
 Vector3 Transform::KeptPosition() const {
     if ((m_kept.load(std::memory_order_acquire) & kKeptPosition) != 0) {
-        return Vector3(std::atomic_ref<float>(m_worldPosition.x).load(std::memory_order_relaxed),
-                       std::atomic_ref<float>(m_worldPosition.y).load(std::memory_order_relaxed),
-                       std::atomic_ref<float>(m_worldPosition.z).load(std::memory_order_relaxed));
+        return LoadKept(m_worldPosition);
     }
     const Vector3 p = m_parent->TransformPoint(m_localPosition);
-    std::atomic_ref<float>(m_worldPosition.x).store(p.x, std::memory_order_relaxed);
-    std::atomic_ref<float>(m_worldPosition.y).store(p.y, std::memory_order_relaxed);
-    std::atomic_ref<float>(m_worldPosition.z).store(p.z, std::memory_order_relaxed);
+    StoreKept(m_worldPosition, p);
     MarkKept(kKeptPosition);
     return p;
 }

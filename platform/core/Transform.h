@@ -104,6 +104,15 @@ public:
     // World systems compare it to notice positions written by game code.
     uint32_t Version() const { return m_version; }
 
+    // Asks for what WorldMatrixStamp() and LocalToWorldMatrix() read, for passes that read them
+    // for thousands of scattered transforms a few items ahead.
+    void PrefetchWorldMatrix() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_worldStamp);
+        __builtin_prefetch(&m_world);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_world + 1) - 1);
+    }
+
 private:
     friend class GameObject;
     friend class Engine;

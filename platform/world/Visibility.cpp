@@ -50,6 +50,15 @@ constexpr float kCellSize = 32.0f;
 
 } // namespace
 
+void VisibilitySystem::Cell::Take(const Bounds& box, bool first) {
+    for (int axis = 0; axis < 3; ++axis) {
+        const float boxLo = box.center[axis] - box.extents[axis];
+        const float boxHi = box.center[axis] + box.extents[axis];
+        lo[axis] = first ? boxLo : std::min(lo[axis], boxLo);
+        hi[axis] = first ? boxHi : std::max(hi[axis], boxHi);
+    }
+}
+
 void VisibilitySystem::Loose::Reserve(size_t n) {
     if (slot.size() < n) {
         for (std::vector<float>* v : {&cx, &cy, &cz, &ex, &ey, &ez}) {
@@ -141,12 +150,7 @@ void VisibilitySystem::Settle(size_t slot) {
         m_cells.emplace_back();
     }
     Cell& cell = m_cells[static_cast<size_t>(at->second)];
-    for (int axis = 0; axis < 3; ++axis) {
-        const float lo = box[axis] - box[axis + 3];
-        const float hi = box[axis] + box[axis + 3];
-        cell.lo[axis] = cell.slots.empty() ? lo : std::min(cell.lo[axis], lo);
-        cell.hi[axis] = cell.slots.empty() ? hi : std::max(cell.hi[axis], hi);
-    }
+    cell.Take(world, cell.slots.empty());
     m_slots[slot].cell = at->second;
     m_boxes[slot].cellPos = static_cast<uint32_t>(cell.slots.size());
     cell.slots.push_back(static_cast<uint32_t>(slot));
@@ -176,13 +180,7 @@ void VisibilitySystem::RefreshCells() {
         Cell& cell = m_cells[static_cast<size_t>(index)];
         cell.dirty = false;
         for (size_t k = 0; k < cell.slots.size(); ++k) {
-            const Bounds& world = m_boxes[cell.slots[k]].world;
-            for (int axis = 0; axis < 3; ++axis) {
-                const float lo = world.center[axis] - world.extents[axis];
-                const float hi = world.center[axis] + world.extents[axis];
-                cell.lo[axis] = k == 0 ? lo : std::min(cell.lo[axis], lo);
-                cell.hi[axis] = k == 0 ? hi : std::max(cell.hi[axis], hi);
-            }
+            cell.Take(m_boxes[cell.slots[k]].world, k == 0);
         }
     }
     m_dirtyCells.clear();
@@ -265,19 +263,6 @@ namespace {
 
 // A slot's work is short, so its reads are asked for well ahead.
 constexpr size_t kSlotsAhead = 2 * kPrefetchAhead;
-
-// What the refresh reads of an object: the transform's cached world matrix and its stamp, which
-// sit at the end of the transform, and the object's flags that follow it.
-void PrefetchPose(const Transform& t) {
-    const auto* end = reinterpret_cast<const char*>(&t + 1);
-    __builtin_prefetch(end - 2 * sizeof(Matrix4x4) - sizeof(uint64_t));
-    __builtin_prefetch(end - sizeof(Matrix4x4) - 1);
-    __builtin_prefetch(end + 24);
-}
-
-} // namespace
-
-namespace {
 
 // A frustum's planes by coordinate, with the absolute values the box radius is made of.
 struct Planes {
@@ -401,7 +386,7 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
         if (i + kSlotsAhead < slotCount) {
             const Slot& ahead = m_slots[i + kSlotsAhead];
             if (ahead.object != nullptr) {
-                PrefetchPose(ahead.object->transform());
+                ahead.object->PrefetchActiveAndPose();
                 const auto* local = reinterpret_cast<const char*>(&ahead.component->localBounds);
                 __builtin_prefetch(local);
                 __builtin_prefetch(local + sizeof(Bounds) - 1);

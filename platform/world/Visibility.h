@@ -97,6 +97,8 @@ private:
         float lo[3] = {0, 0, 0};
         float hi[3] = {0, 0, 0};
         bool dirty = false; // lo and hi are to be made again from the boxes
+        // Grows lo and hi to hold `box` (`first`: they hold only it).
+        void Take(const Bounds& box, bool first);
     };
     struct Notice {
         Ref<GameObject> object;
