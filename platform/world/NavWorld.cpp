@@ -115,14 +115,14 @@ struct AgentState {
 // What the movement pass asks of a polygon most often, copied out of the mesh once per mesh so
 // the common step (one that stays inside its polygon) reads a few flat arrays instead of
 // Detour's tiles: whether the reference is valid (as getTileAndPolyByRef decides), whether it is
-// ground, its corners in the ground plane, and, when it is level, its height. A polygon whose
-// corners and detail points all share one height is level: a point inside it has that height,
-// which saves the detail-triangle search of getPolyHeight. Tiles never change while a mesh is
-// loaded, so the copy holds until the next mesh.
+// ground, its corners, and, when it is level, its height. A polygon whose corners and detail
+// points all share one height is level: a point inside it has that height, which saves the
+// detail-triangle search of getPolyHeight. Tiles never change while a mesh is loaded, so the
+// copy holds until the next mesh.
 class SurfacePolygons {
 public:
     struct Polygon {
-        uint32_t firstCorner; // into the corners of every polygon, x, z pairs
+        uint32_t firstCorner; // into the corners of every polygon, x, y, z each
         uint8_t cornerCount;
         bool ground;
         float level; // NaN when the polygon is not level
@@ -144,12 +144,12 @@ public:
             entry.polygonCount = static_cast<uint32_t>(std::max(tile->header->polyCount, 0));
             for (int p = 0; p < tile->header->polyCount; ++p) {
                 const dtPoly& poly = tile->polys[p];
-                Polygon polygon{static_cast<uint32_t>(m_corners.size() / 2), poly.vertCount,
+                Polygon polygon{static_cast<uint32_t>(m_corners.size() / 3), poly.vertCount,
                                 poly.getType() == DT_POLYTYPE_GROUND,
                                 std::numeric_limits<float>::quiet_NaN()};
                 for (int v = 0; v < poly.vertCount; ++v) {
-                    m_corners.push_back(tile->verts[poly.verts[v] * 3 + 0]);
-                    m_corners.push_back(tile->verts[poly.verts[v] * 3 + 2]);
+                    const float* corner = &tile->verts[poly.verts[v] * 3];
+                    m_corners.insert(m_corners.end(), corner, corner + 3);
                 }
                 if (polygon.ground && poly.vertCount > 0) {
                     float level = tile->verts[poly.verts[0] * 3 + 1];
@@ -190,21 +190,10 @@ public:
         return &m_polygons[size_t{entry.firstPolygon} + poly];
     }
 
-    // Whether (x, z) of `point` lies inside the polygon: Detour's dtPointInPolygon on the corners,
-    // the same crossing test in the same arithmetic, so the answer is the same to the last bit.
+    // Whether (x, z) of `point` lies inside the polygon (Detour's own test, on the kept corners).
     bool Contains(const Polygon& polygon, const float* point) const {
-        const float* corners = m_corners.data() + size_t{polygon.firstCorner} * 2;
-        const int n = polygon.cornerCount;
-        bool inside = false;
-        for (int i = 0, j = n - 1; i < n; j = i++) {
-            const float* vi = corners + i * 2;
-            const float* vj = corners + j * 2;
-            if (((vi[1] > point[2]) != (vj[1] > point[2])) &&
-                (point[0] < (vj[0] - vi[0]) * (point[2] - vi[1]) / (vj[1] - vi[1]) + vi[0])) {
-                inside = !inside;
-            }
-        }
-        return inside;
+        return dtPointInPolygon(point, m_corners.data() + size_t{polygon.firstCorner} * 3,
+                                polygon.cornerCount);
     }
 
 private:
