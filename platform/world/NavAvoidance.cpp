@@ -159,8 +159,13 @@ bool AnyLane(I4 mask) {
 // for no impact at all (`leastToi`), and rounding keeps that order, so such a candidate could at
 // best tie, and a tie goes to the earlier one. Branch-free lanes let the compiler score several
 // candidates at once.
+// `kPoints`, when above zero, is `n` known when compiling, so the blocks unroll.
+template <int kPoints>
 void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float limitSqr, int n,
                      float* penalty) {
+    if constexpr (kPoints > 0) {
+        n = kPoints;
+    }
     const NavAvoidanceParams& params = *s.params;
     const float curX = s.curX;
     const float curZ = s.curZ;
@@ -225,11 +230,25 @@ void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float l
 
 constexpr int kMaxPatternPoints = kMaxDivs * kMaxRings + 1;
 
+// The number of points of a pattern of `divs` directions per ring and `rings` rings.
+constexpr int PatternPoints(int divs, int rings) {
+    return 1 + rings * (1 + (divs - 1) / 2 * 2 + ((divs & 1) == 0 ? 1 : 0));
+}
+
+// The pattern sizes of the quality settings the game uses (NavWorld.cpp): the sampler is compiled
+// for each with its loops unrolled, and for any other size with `divs` and `rings` read at run
+// time (the shape 0 x 0). Each does the same float operations in the same order.
+template <int kDivs, int kRings> struct PatternShape {
+    static constexpr int kPoints = kDivs > 0 ? PatternPoints(kDivs, kRings) : 0;
+};
+
 // The sampling pattern: the origin, then rings of directions fanning out from the wanted one, as
 // (x, z) pairs of unit scale. Returns the number of points.
-int BuildPattern(const float* wanted, const NavAvoidanceParams& params, float* pattern) {
-    const int divs = std::clamp(params.adaptiveDivs, 1, kMaxDivs);
-    const int rings = std::clamp(params.adaptiveRings, 1, kMaxRings);
+template <int kDivs, int kRings> int BuildPattern(const float* wanted, int divs, int rings, float* pattern) {
+    if constexpr (kDivs > 0) {
+        divs = kDivs;
+        rings = kRings;
+    }
     const Turn& turn = TurnFor(divs);
     int points = 0;
     float dirX = wanted[0];
@@ -276,8 +295,12 @@ int BuildPattern(const float* wanted, const NavAvoidanceParams& params, float* p
 
 // The adaptive search: the pattern is laid around the best velocity so far, `adaptiveDepth`
 // times, each time with half the spread; the lowest penalty wins each round (the first of equals).
+template <int kPoints>
 void RefineAroundBest(const Scoring& scoring, const float* pattern, int points, float maxSpeed,
                       float* picked) {
+    if constexpr (kPoints > 0) {
+        points = kPoints;
+    }
     const NavAvoidanceParams& params = *scoring.params;
     float spread = maxSpeed * (1.0f - params.velBias);
     float resX = scoring.wantedX * params.velBias;
@@ -297,7 +320,7 @@ void RefineAroundBest(const Scoring& scoring, const float* pattern, int points, 
             candZ[i] = resZ + pattern[i * 2 + 1] * spread;
         }
         // Faster than wanted is never a candidate: ScoreCandidates gives it no finite penalty.
-        ScoreCandidates(scoring, candX, candZ, limit, points, penalty);
+        ScoreCandidates<kPoints>(scoring, candX, candZ, limit, points, penalty);
         // The first lowest penalty below FLT_MAX, without a branch per candidate.
         float best = FLT_MAX;
         int bestAt = -1;
@@ -329,9 +352,22 @@ void NavAvoidanceSampler::Sample(const float* position, float radius, float maxS
     scoring.invHorizon = 1.0f / params.horizTime;
     scoring.invMaxSpeed = maxSpeed > 0 ? 1.0f / maxSpeed : FLT_MAX;
 
+    const int divs = std::clamp(params.adaptiveDivs, 1, kMaxDivs);
+    const int rings = std::clamp(params.adaptiveRings, 1, kMaxRings);
     float pattern[kMaxPatternPoints * 2];
-    const int points = BuildPattern(wanted, params, pattern);
-    RefineAroundBest(scoring, pattern, points, maxSpeed, picked);
+    auto run = [&]<int kDivs, int kRings>() {
+        const int points = BuildPattern<kDivs, kRings>(wanted, divs, rings, pattern);
+        RefineAroundBest<PatternShape<kDivs, kRings>::kPoints>(scoring, pattern, points, maxSpeed, picked);
+    };
+    if (divs == 5 && rings == 2) {
+        run.operator()<5, 2>();
+    } else if (divs == 7 && rings == 2) {
+        run.operator()<7, 2>();
+    } else if (divs == 7 && rings == 3) {
+        run.operator()<7, 3>();
+    } else {
+        run.operator()<0, 0>();
+    }
 }
 
 } // namespace dv

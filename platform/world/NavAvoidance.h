@@ -4,8 +4,9 @@
 // the current velocity, and a bias for passing on one side). It gives what
 // dtObstacleAvoidanceQuery::sampleVelocityAdaptive gives for circles without wall segments;
 // NavAvoidanceTest holds the two side by side. Ours prepares each circle once per agent instead
-// of once per sample, scores four samples at a time, and skips four at once when their distance
-// terms alone already lose.
+// of once per sample, scores four samples at a time, skips four at once when their distance
+// terms alone already lose, and is compiled with its loops unrolled for the pattern sizes of the
+// quality settings.
 #pragma once
 
 namespace dv {
