@@ -42,6 +42,64 @@ inline bool IsFinite(const float* v, int count) {
     return true;
 }
 
+// The box of a polygon that is one: its corners go once around the sides of its bounding box in
+// x and z, every edge along a side and all in one turning sense (corners may lie along the sides
+// too). Detour's point-in-polygon test counts the edges a ray along +x crosses and takes an
+// edge's lower end in z as on it and its upper end as not; for such a polygon only the two sides
+// along z can cross, at their own x, so the test comes down to four comparisons (InBox).
+struct FlatBox {
+    float minX, minZ, maxX, maxZ;
+};
+// True, with the box, for a polygon of `count` corners (x, y, z each) that is a box of some area.
+inline bool AsBox(const float* corners, int count, FlatBox& box) {
+    if (count < 4 || !IsFinite(corners, count * 3)) {
+        return false;
+    }
+    box = {corners[0], corners[2], corners[0], corners[2]};
+    for (int i = 1; i < count; ++i) {
+        box.minX = std::fmin(box.minX, corners[i * 3]);
+        box.maxX = std::fmax(box.maxX, corners[i * 3]);
+        box.minZ = std::fmin(box.minZ, corners[i * 3 + 2]);
+        box.maxZ = std::fmax(box.maxZ, corners[i * 3 + 2]);
+    }
+    if (!(box.minX < box.maxX && box.minZ < box.maxZ)) {
+        return false;
+    }
+    int sense = 0; // +1 when going round the box with x, then z growing along its first sides
+    int boxCorners = 0;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const float* from = corners + j * 3;
+        const float* to = corners + i * 3;
+        const float dx = to[0] - from[0];
+        const float dz = to[2] - from[2];
+        int turn = 0;
+        if (dz == 0.0f && dx != 0.0f && from[2] == box.minZ) {
+            turn = dx > 0.0f ? 1 : -1;
+        } else if (dz == 0.0f && dx != 0.0f && from[2] == box.maxZ) {
+            turn = dx < 0.0f ? 1 : -1;
+        } else if (dx == 0.0f && dz != 0.0f && from[0] == box.maxX) {
+            turn = dz > 0.0f ? 1 : -1;
+        } else if (dx == 0.0f && dz != 0.0f && from[0] == box.minX) {
+            turn = dz < 0.0f ? 1 : -1;
+        } else {
+            return false; // an edge off the sides, across the box, or of no length
+        }
+        if (sense != 0 && turn != sense) {
+            return false;
+        }
+        sense = turn;
+        if ((from[0] == box.minX || from[0] == box.maxX) && (from[2] == box.minZ || from[2] == box.maxZ)) {
+            ++boxCorners;
+        }
+    }
+    return boxCorners == 4; // once around: going round twice meets each corner twice
+}
+// Whether (x, z) of `point` is inside `box` as Detour's test has it for that polygon: the sides
+// at the minimum belong to it, those at the maximum do not.
+inline bool InBox(const FlatBox& box, const float* point) {
+    return box.minX <= point[0] && point[0] < box.maxX && box.minZ <= point[2] && point[2] < box.maxZ;
+}
+
 // Polygon flags are 1 << area id (set by the baker), so a mask of areas is the include set.
 void SetAreaMask(dtQueryFilter& filter, int areaMask);
 

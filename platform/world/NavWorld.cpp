@@ -126,6 +126,8 @@ public:
         uint8_t cornerCount;
         bool ground;
         float level; // NaN when the polygon is not level
+        bool isBox;  // its corners make a box (navdetour::AsBox): `box` answers the inside test
+        navdetour::FlatBox box;
     };
 
     void Build(const dtNavMesh& mesh) {
@@ -144,13 +146,17 @@ public:
             entry.polygonCount = static_cast<uint32_t>(std::max(tile->header->polyCount, 0));
             for (int p = 0; p < tile->header->polyCount; ++p) {
                 const dtPoly& poly = tile->polys[p];
-                Polygon polygon{static_cast<uint32_t>(m_corners.size() / 3), poly.vertCount,
-                                poly.getType() == DT_POLYTYPE_GROUND,
-                                std::numeric_limits<float>::quiet_NaN()};
+                Polygon polygon{};
+                polygon.firstCorner = static_cast<uint32_t>(m_corners.size() / 3);
+                polygon.cornerCount = poly.vertCount;
+                polygon.ground = poly.getType() == DT_POLYTYPE_GROUND;
+                polygon.level = std::numeric_limits<float>::quiet_NaN();
                 for (int v = 0; v < poly.vertCount; ++v) {
                     const float* corner = &tile->verts[poly.verts[v] * 3];
                     m_corners.insert(m_corners.end(), corner, corner + 3);
                 }
+                polygon.isBox = navdetour::AsBox(m_corners.data() + size_t{polygon.firstCorner} * 3,
+                                                 polygon.cornerCount, polygon.box);
                 if (polygon.ground && poly.vertCount > 0) {
                     float level = tile->verts[poly.verts[0] * 3 + 1];
                     for (int v = 1; v < poly.vertCount; ++v) {
@@ -190,8 +196,12 @@ public:
         return &m_polygons[size_t{entry.firstPolygon} + poly];
     }
 
-    // Whether (x, z) of `point` lies inside the polygon (Detour's own test, on the kept corners).
+    // Whether (x, z) of `point` lies inside the polygon: Detour's own test on the kept corners,
+    // or for a box the four comparisons it comes down to there.
     bool Contains(const Polygon& polygon, const float* point) const {
+        if (polygon.isBox) {
+            return navdetour::InBox(polygon.box, point);
+        }
         return dtPointInPolygon(point, m_corners.data() + size_t{polygon.firstCorner} * 3,
                                 polygon.cornerCount);
     }
