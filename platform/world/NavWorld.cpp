@@ -99,8 +99,8 @@ struct Neighbour {
     }
 };
 
-// What avoidance reads of each agent, copied once per step so the neighbour search walks flat
-// memory instead of the components.
+// What avoidance and the move read of each agent, copied once per step so the neighbour search
+// and the movement pass walk flat memory instead of the components.
 struct AgentState {
     Vector3 position; // on the surface
     float radius;
@@ -110,6 +110,8 @@ struct AgentState {
     float lastX, lastZ; // the velocity it moved by last step
     ObstacleAvoidanceType avoidance;
     bool placed;
+    unsigned int polyRef; // the polygon under it, for the move
+    int areaMask;
 };
 
 // What the movement pass asks of a polygon most often, copied out of the mesh once per mesh so
@@ -571,6 +573,8 @@ struct NavWorld::Passes {
             f.allRooted = f.allRooted && agent.transform().Parent() == nullptr;
             state.placed = true;
             state.position = agent.m_surfacePosition;
+            state.polyRef = agent.m_polyRef;
+            state.areaMask = agent.areaMask;
             state.radius = agent.radius;
             state.height = agent.height;
             state.priority = agent.avoidancePriority;
@@ -673,23 +677,25 @@ struct NavWorld::Passes {
         return arriveOnPool;
     }
 
-    // Where agent `i`'s chosen velocity takes it this step; reads only the mesh and the agent.
+    // Where agent `i`'s chosen velocity takes it this step; reads only the mesh and the agent's
+    // frozen state.
     static void WorkOutMove(const StepFrame& f, size_t i, dtNavMeshQuery& threadQuery,
                             dtQueryFilter& filter) {
         World& world = f.world;
         Move& move = world.moves[i];
         move.outcome = Move::Stay;
         const Vector3 velocity = world.chosen[i];
-        if (!world.state[i].placed || velocity.SqrMagnitude() < kMinSpeed * kMinSpeed || f.dt == 0.0f) {
+        const AgentState& state = world.state[i];
+        if (!state.placed || velocity.SqrMagnitude() < kMinSpeed * kMinSpeed || f.dt == 0.0f) {
             return;
         }
-        const NavMeshAgent& agent = *world.agents[i];
-        navdetour::SetAreaMask(filter, agent.areaMask);
-        move.outcome = SurfaceStep(threadQuery, f.navMesh, world.polygons, filter, agent.m_surfacePosition,
-                                   agent.m_polyRef, agent.m_surfacePosition + velocity * f.dt, move.surface,
-                                   move.polyRef)
-                           ? Move::Moved
-                           : Move::Lost;
+        // The frozen state still holds the agent's place: only its own move, after this, changes it.
+        navdetour::SetAreaMask(filter, state.areaMask);
+        move.outcome =
+            SurfaceStep(threadQuery, f.navMesh, world.polygons, filter, state.position, state.polyRef,
+                        state.position + velocity * f.dt, move.surface, move.polyRef)
+                ? Move::Moved
+                : Move::Lost;
     }
 
     // 3, its end: agent `i` takes its chosen velocity and its object goes where the move reached.

@@ -43,8 +43,10 @@ void PointGrid::Finish() {
         ++m_cellStart[c];
     }
     // Running totals: each cell's entry becomes the end of its items.
-    for (size_t c = 1; c < cells; ++c) {
-        m_cellStart[c] += m_cellStart[c - 1];
+    uint32_t total = 0;
+    for (size_t c = 0; c < cells; ++c) {
+        total += m_cellStart[c];
+        m_cellStart[c] = total;
     }
     m_cellStart[cells] = static_cast<uint32_t>(m_staged.size());
     m_items.resize(m_staged.size());

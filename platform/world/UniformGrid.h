@@ -60,9 +60,10 @@ public:
 private:
     int CellX(float x) const { return CellOf((x - m_minX) * m_inv, m_width); }
     int CellZ(float z) const { return CellOf((z - m_minZ) * m_inv, m_height); }
-    // Cells outside the grid are its edge cells; above zero truncation rounds down.
+    // Cells outside the grid are its edge cells; above zero truncation rounds down. Clamped
+    // without a branch (the compiler's float min and max).
     static int CellOf(float c, int n) {
-        return c <= 0.0f ? 0 : (c >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(c));
+        return static_cast<int>(std::max(0.0f, std::min(c, static_cast<float>(n - 1))));
     }
     // The squared distance from (x, z) to the nearest item outside the block of cells
     // (cx ± r, cz ± r): sides of the block at the grid's edge hold nothing beyond them.
