@@ -294,9 +294,13 @@ bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePoly
         }
         ref = visitedCount > 0 ? visited[visitedCount - 1] : polyRef;
     }
-    const float flat = inside ? polygon->level : std::numeric_limits<float>::quiet_NaN();
-    if (!std::isnan(flat)) {
-        result[1] = flat;
+    // The ground's height there. Over a level polygon getPolyHeight gives its height and off it
+    // (a slide may stop on the far side of an edge) nothing, leaving the height the slide gave.
+    const SurfacePolygons::Polygon* reachedPolygon = inside ? polygon : polygons.Find(mesh, ref);
+    if (reachedPolygon != nullptr && reachedPolygon->ground && !std::isnan(reachedPolygon->level)) {
+        if (inside || polygons.Contains(*reachedPolygon, result)) {
+            result[1] = reachedPolygon->level;
+        }
     } else {
         float height = result[1];
         if (dtStatusSucceed(query.getPolyHeight(ref, result, &height))) {
