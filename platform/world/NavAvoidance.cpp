@@ -141,6 +141,15 @@ int PrepareCircles(const float* position, float radius, const float* wanted,
     return count;
 }
 
+// Bit k set for each lane k of `mask` that is set.
+int LaneBits(I4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
+#else
+    return (mask[0] != 0 ? 1 : 0) | (mask[1] != 0 ? 2 : 0) | (mask[2] != 0 ? 4 : 0) | (mask[3] != 0 ? 8 : 0);
+#endif
+}
+
 bool AnyLane(I4 mask) {
 #if defined(__SSE__)
     return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
@@ -229,6 +238,8 @@ void ScoreCandidates(const Scoring& s, const float* vx, const float* vz, float l
 }
 
 constexpr int kMaxPatternPoints = kMaxDivs * kMaxRings + 1;
+// Room for the most points rounded up to whole blocks of lanes.
+constexpr int kMaxPoints = kMaxPatternPoints + kLanes;
 
 // The number of points of a pattern of `divs` directions per ring and `rings` rings.
 constexpr int PatternPoints(int divs, int rings) {
@@ -264,6 +275,12 @@ template <int kDivs, int kRings> int BuildPattern(const float* wanted, int divs,
     pattern[points * 2 + 0] = 0.0f;
     pattern[points * 2 + 1] = 0.0f;
     ++points;
+    // Each step turns the right-hand point one division clockwise and the left-hand one
+    // counter-clockwise, the two side by side in the lanes (x, z of the right, then of the left):
+    // x·cos + z·sin, z·cos + x·(−sin), x·cos + z·(−sin), z·cos + x·sin, the same products and sums
+    // as written out for each point.
+    const F4 cosines = Splat(turn.cos);
+    const F4 sines = F4{turn.sin, -turn.sin, -turn.sin, turn.sin};
     for (int j = 0; j < rings; ++j) {
         const float r = static_cast<float>(rings - j) / static_cast<float>(rings);
         // Every other ring is turned by half a division, so the rings interleave.
@@ -273,12 +290,12 @@ template <int kDivs, int kRings> int BuildPattern(const float* wanted, int divs,
         int left = points;
         ++points;
         for (int i = 1; i < divs - 1; i += 2) {
-            const float* rp = pattern + right * 2;
-            const float* lp = pattern + left * 2;
-            pattern[points * 2 + 0] = rp[0] * turn.cos + rp[1] * turn.sin;
-            pattern[points * 2 + 1] = -rp[0] * turn.sin + rp[1] * turn.cos;
-            pattern[points * 2 + 2] = lp[0] * turn.cos - lp[1] * turn.sin;
-            pattern[points * 2 + 3] = lp[0] * turn.sin + lp[1] * turn.cos;
+            // The right and left points: the ring's first point twice, then the pair made last.
+            const F4 pair = right == left ? F4{pattern[right * 2], pattern[right * 2 + 1], pattern[right * 2],
+                                               pattern[right * 2 + 1]}
+                                          : Load(pattern + right * 2);
+            const F4 swapped = __builtin_shuffle(pair, I4{1, 0, 3, 2});
+            Store(pattern + points * 2, pair * cosines + swapped * sines);
             right = points;
             left = points + 1;
             points += 2;
@@ -306,28 +323,41 @@ void RefineAroundBest(const Scoring& scoring, const float* pattern, int points, 
     float resX = scoring.wantedX * params.velBias;
     float resZ = scoring.wantedZ * params.velBias;
     const float limit = (maxSpeed + 0.001f) * (maxSpeed + 0.001f);
-    constexpr int kMaxPoints = kMaxPatternPoints + kLanes;
     float candX[kMaxPoints];
     float candZ[kMaxPoints];
     float penalty[kMaxPoints];
     const int padded = (points + kLanes - 1) / kLanes * kLanes;
-    // The padding past the last point is never a candidate (ScoreCandidates masks it).
-    Store(candX + padded - kLanes, Splat(0.0f));
-    Store(candZ + padded - kLanes, Splat(0.0f));
     for (int k = 0; k < params.adaptiveDepth; ++k) {
-        for (int i = 0; i < points; ++i) {
-            candX[i] = resX + pattern[i * 2 + 0] * spread;
-            candZ[i] = resZ + pattern[i * 2 + 1] * spread;
+        // Four points at a time, (x, z) pairs split into the x and z of the candidates. The
+        // padding past the last point is never a candidate (ScoreCandidates masks it).
+        const F4 spreads = Splat(spread);
+        for (int base = 0; base < padded; base += kLanes) {
+            const F4 first = Load(pattern + base * 2);
+            const F4 second = Load(pattern + base * 2 + kLanes);
+            Store(candX + base, resX + __builtin_shuffle(first, second, I4{0, 2, 4, 6}) * spreads);
+            Store(candZ + base, resZ + __builtin_shuffle(first, second, I4{1, 3, 5, 7}) * spreads);
         }
         // Faster than wanted is never a candidate: ScoreCandidates gives it no finite penalty.
         ScoreCandidates<kPoints>(scoring, candX, candZ, limit, points, penalty);
-        // The first lowest penalty below FLT_MAX, without a branch per candidate.
+        // The first lowest penalty below FLT_MAX (a NaN never is): the lowest, four lanes at a
+        // time, then the first candidate that has it.
+        F4 lowest = Splat(FLT_MAX);
+        for (int base = 0; base < padded; base += kLanes) {
+            lowest = Min(Load(penalty + base), lowest);
+        }
         float best = FLT_MAX;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            best = lowest[lane] < best ? lowest[lane] : best;
+        }
         int bestAt = -1;
-        for (int i = 0; i < points; ++i) {
-            const bool better = penalty[i] < best;
-            best = better ? penalty[i] : best;
-            bestAt = better ? i : bestAt;
+        if (best < FLT_MAX) {
+            for (int base = 0; base < padded; base += kLanes) {
+                const int bits = LaneBits(Load(penalty + base) == best);
+                if (bits != 0) {
+                    bestAt = base + __builtin_ctz(static_cast<unsigned>(bits));
+                    break;
+                }
+            }
         }
         resX = bestAt >= 0 ? candX[bestAt] : 0.0f;
         resZ = bestAt >= 0 ? candZ[bestAt] : 0.0f;
@@ -354,9 +384,11 @@ void NavAvoidanceSampler::Sample(const float* position, float radius, float maxS
 
     const int divs = std::clamp(params.adaptiveDivs, 1, kMaxDivs);
     const int rings = std::clamp(params.adaptiveRings, 1, kMaxRings);
-    float pattern[kMaxPatternPoints * 2];
+    float pattern[kMaxPoints * 2];
     auto run = [&]<int kDivs, int kRings>() {
         const int points = BuildPattern<kDivs, kRings>(wanted, divs, rings, pattern);
+        // Zeros past the last point, which the candidates of the last block read.
+        std::fill(pattern + points * 2, pattern + (points + kLanes - 1) / kLanes * kLanes * 2, 0.0f);
         RefineAroundBest<PatternShape<kDivs, kRings>::kPoints>(scoring, pattern, points, maxSpeed, picked);
     };
     if (divs == 5 && rings == 2) {

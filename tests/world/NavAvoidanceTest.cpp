@@ -41,7 +41,11 @@ float Rand(float lo, float hi) {
 }
 
 TEST(NavAvoidanceTest, PicksWhatDetoursSamplerPicks) {
-    const Quality qualities[] = {{"low", 5, 2, 1}, {"medium", 5, 2, 2}, {"good", 7, 2, 3}, {"high", 7, 3, 3}};
+    // The game's four settings, then pattern sizes the sampler is not compiled for in particular
+    // (odd divisions only: for an even count Detour's own pattern leaves its last point unset).
+    const Quality qualities[] = {{"low", 5, 2, 1},     {"medium", 5, 2, 2},   {"good", 7, 2, 3},
+                                 {"high", 7, 3, 3},    {"one ring", 9, 1, 2}, {"odd rings", 3, 3, 2},
+                                 {"largest", 31, 4, 1}};
     std::unique_ptr<dtObstacleAvoidanceQuery, void (*)(dtObstacleAvoidanceQuery*)> detour(
         dtAllocObstacleAvoidanceQuery(), dtFreeObstacleAvoidanceQuery);
     ASSERT_TRUE(detour->init(dv::NavAvoidanceSampler::kMaxCircles, 4));
