@@ -40,12 +40,26 @@ public:
     // True while the collider is registered with the physics world (enabled, object active).
     bool InPhysics() const { return m_world != nullptr; }
 
+    // What of a world shape follows from the rotations and scales of the transforms up the
+    // chain and the settings alone: while those stay as they were, the shape only needs its new
+    // position (see Moved).
+    struct RigidParts {
+        Vector3 offset;        // the centre turned and scaled by the collider's own transform
+        Vector3 capsuleHalf;   // capsule: from the midpoint to either end cap's centre
+        bool centered = false; // the centre is the object's position
+    };
+
     void OnEnable() override;
     void OnDisable() override;
 
 protected:
     static constexpr int kMaxShapeSettings = 8;
-    virtual WorldShape MakeShape(const Transform& transform) const = 0;
+    // `parts`, when given, receives what Moved needs.
+    virtual WorldShape MakeShape(const Transform& transform, RigidParts* parts) const = 0;
+    // `shape`, made by MakeShape with `parts`, moved to where the transform stands now, given
+    // that no rotation, scale or setting it was made from has changed: the same floats MakeShape
+    // would give.
+    static void Moved(const Transform& transform, const RigidParts& parts, WorldShape& shape);
     // The settings MakeShape reads besides the transforms (centre included), at most
     // kMaxShapeSettings of them; a kept shape is kept while they stay the same.
     virtual int ShapeSettings(float* out) const = 0;
@@ -63,7 +77,7 @@ public:
     Vector3 size{1.0f, 1.0f, 1.0f}; // full size along the local axes
 
 protected:
-    WorldShape MakeShape(const Transform& transform) const override;
+    WorldShape MakeShape(const Transform& transform, RigidParts* parts) const override;
     int ShapeSettings(float* out) const override;
 };
 
@@ -72,7 +86,7 @@ public:
     float radius = 0.5f; // scaled by the largest axis of the world scale
 
 protected:
-    WorldShape MakeShape(const Transform& transform) const override;
+    WorldShape MakeShape(const Transform& transform, RigidParts* parts) const override;
     int ShapeSettings(float* out) const override;
 };
 
@@ -85,7 +99,7 @@ public:
     int direction = 1;
 
 protected:
-    WorldShape MakeShape(const Transform& transform) const override;
+    WorldShape MakeShape(const Transform& transform, RigidParts* parts) const override;
     int ShapeSettings(float* out) const override;
 };
 

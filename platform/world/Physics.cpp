@@ -162,35 +162,63 @@ bool PhysicsWorld::StillIn(const Collider* c, uint32_t serial) const {
     return c->IsAlive() && c->m_world == this && c->m_serial == serial;
 }
 
+namespace {
+// Bit for bit: a value changed from 0 to -0 makes a new shape, which is harmless.
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+} // namespace
+
 const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
     static_assert(std::size(PoseKey{}.settings) == Collider::kMaxShapeSettings);
     const Collider& c = *m_colliders[slot];
     PoseKey& key = m_poseKeys[slot];
     WorldShape& shape = m_posed[slot];
-    // The transforms first: a moving collider, the usual case, fails on its own one at once.
-    const Transform* t = &c.transform();
-    bool same = key.depth > 0;
-    int depth = 0;
-    for (; same && t != nullptr; t = t->Parent(), ++depth) {
-        same = depth < key.depth && key.chain[depth] == t && key.versions[depth] == t->Version();
-    }
-    same = same && depth == key.depth;
+    const Transform& own = c.transform();
     float settings[Collider::kMaxShapeSettings];
     const int settingCount = std::min(c.ShapeSettings(settings), Collider::kMaxShapeSettings);
-    // Compared bit for bit: a setting changed from 0 to -0 makes a new shape, which is harmless.
-    same = same && settingCount == key.settingCount;
+    bool same = key.depth > 0 && settingCount == key.settingCount;
     for (int i = 0; same && i < settingCount; ++i) {
         same = std::bit_cast<uint32_t>(settings[i]) == std::bit_cast<uint32_t>(key.settings[i]);
     }
     if (same) {
-        return shape;
+        // A moving collider, the usual case, fails on its own transform at once.
+        const Transform* t = &own;
+        int depth = 0;
+        for (; same && t != nullptr; t = t->Parent(), ++depth) {
+            same = depth < key.depth && key.chain[depth] == t && key.versions[depth] == t->Version();
+        }
+        if (same && depth == key.depth) {
+            return shape;
+        }
+        // Moved without turning or growing, it only needs placing anew.
+        bool rigid = key.depth <= kMaxRigidDepth;
+        depth = 0;
+        for (t = &own; rigid && t != nullptr; t = t->Parent(), ++depth) {
+            rigid = depth < key.depth && key.chain[depth] == t &&
+                    SameBits(key.rotations[depth], t->LocalRotation()) &&
+                    SameBits(key.scales[depth], t->LocalScale());
+        }
+        if (rigid && depth == key.depth) {
+            Collider::Moved(own, key.parts, shape);
+            depth = 0;
+            for (t = &own; t != nullptr; t = t->Parent(), ++depth) {
+                key.versions[depth] = t->Version();
+            }
+            return shape;
+        }
     }
-    shape = c.MakeShape(c.transform());
+    shape = c.MakeShape(own, &key.parts);
     key.depth = -1;
-    depth = 0;
-    for (t = &c.transform(); t != nullptr && depth < kMaxPosedDepth; t = t->Parent(), ++depth) {
+    int depth = 0;
+    const Transform* t = &own;
+    for (; t != nullptr && depth < kMaxPosedDepth; t = t->Parent(), ++depth) {
         key.chain[depth] = t;
         key.versions[depth] = t->Version();
+        if (depth < kMaxRigidDepth) {
+            key.rotations[depth] = t->LocalRotation();
+            key.scales[depth] = t->LocalScale();
+        }
     }
     if (t == nullptr) {
         key.depth = depth;

@@ -30,8 +30,10 @@
 #pragma once
 
 #include "platform/core/Mathf.h"
+#include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/world/Bounds.h"
+#include "platform/world/Collider.h"
 #include "platform/world/CollisionShapes.h"
 #include "platform/world/LayerContacts.h"
 #include "platform/world/UniformGrid.h"
@@ -41,7 +43,6 @@
 
 namespace dv {
 
-class Collider;
 class GameObject;
 class Transform;
 
@@ -125,12 +126,19 @@ private:
     };
 
     // What a kept shape was made from: each transform up the chain with its Version()
-    // (re-parenting changes the version too), and the collider's shape settings.
+    // (re-parenting changes the version too), and the collider's shape settings. For chains of
+    // up to kMaxRigidDepth transforms also their local rotations and scales, and the parts of
+    // the shape they give: a collider that only moved (as most moving ones do from one step to
+    // the next) is then placed anew from them instead of being made again.
     static constexpr int kMaxPosedDepth = 8; // deeper hierarchies are posed on every call
+    static constexpr int kMaxRigidDepth = 4;
     struct PoseKey {
         const Transform* chain[kMaxPosedDepth];
         uint32_t versions[kMaxPosedDepth];
+        Quaternion rotations[kMaxRigidDepth];
+        Vector3 scales[kMaxRigidDepth];
         float settings[8];
+        Collider::RigidParts parts;
         int depth = -1; // -1: nothing kept
         int settingCount = 0;
     };
