@@ -175,18 +175,17 @@ const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
     PoseKey& key = m_poseKeys[slot];
     WorldShape& shape = m_posed[slot];
     const Transform& own = c.transform();
-    float settings[Collider::kMaxShapeSettings];
+    float settings[Collider::kMaxShapeSettings] = {};
     const int settingCount = std::min(c.ShapeSettings(settings), Collider::kMaxShapeSettings);
-    bool same = key.depth > 0 && settingCount == key.settingCount;
-    for (int i = 0; same && i < settingCount; ++i) {
-        same = std::bit_cast<uint32_t>(settings[i]) == std::bit_cast<uint32_t>(key.settings[i]);
-    }
+    // All of them, the unused ones being zero on both sides.
+    bool same = key.depth > 0 && settingCount == key.settingCount && SameBits(settings, key.settings);
     if (same) {
         // A moving collider, the usual case, fails on its own transform at once.
         const Transform* t = &own;
         int depth = 0;
         for (; same && t != nullptr; t = t->Parent(), ++depth) {
-            same = depth < key.depth && key.chain[depth] == t && key.versions[depth] == t->Version();
+            same = depth < key.depth && key.chain[depth].transform == t &&
+                   key.chain[depth].version == t->Version();
         }
         if (same && depth == key.depth) {
             return shape;
@@ -195,7 +194,7 @@ const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
         bool rigid = key.depth <= kMaxRigidDepth;
         depth = 0;
         for (t = &own; rigid && t != nullptr; t = t->Parent(), ++depth) {
-            rigid = depth < key.depth && key.chain[depth] == t &&
+            rigid = depth < key.depth && key.chain[depth].transform == t &&
                     SameBits(key.rotations[depth], t->LocalRotation()) &&
                     SameBits(key.scales[depth], t->LocalScale());
         }
@@ -203,7 +202,7 @@ const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
             Collider::Moved(own, key.parts, shape);
             depth = 0;
             for (t = &own; t != nullptr; t = t->Parent(), ++depth) {
-                key.versions[depth] = t->Version();
+                key.chain[depth].version = t->Version();
             }
             return shape;
         }
@@ -213,8 +212,7 @@ const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
     int depth = 0;
     const Transform* t = &own;
     for (; t != nullptr && depth < kMaxPosedDepth; t = t->Parent(), ++depth) {
-        key.chain[depth] = t;
-        key.versions[depth] = t->Version();
+        key.chain[depth] = {t, t->Version()};
         if (depth < kMaxRigidDepth) {
             key.rotations[depth] = t->LocalRotation();
             key.scales[depth] = t->LocalScale();
@@ -223,7 +221,7 @@ const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
     if (t == nullptr) {
         key.depth = depth;
         key.settingCount = settingCount;
-        std::memcpy(key.settings, settings, sizeof(float) * static_cast<size_t>(settingCount));
+        std::memcpy(key.settings, settings, sizeof(settings));
     }
     return shape;
 }
@@ -295,9 +293,8 @@ void PhysicsWorld::BuildGrids() {
         if (!e.isStatic && WidthOf(e.aabb) <= m_cellSize) {
             // No wider than a cell: entered once, at its centre's cell, so anything it overlaps
             // sits in that cell or a neighbouring one.
-            const BoxGrid::CellRect cells =
-                m_fine.CellsOf(e.aabb.center.x, e.aabb.center.z, e.aabb.center.x, e.aabb.center.z);
-            m_fine.Add(static_cast<uint32_t>(i), cells, 1u << e.layer, e.touchMask);
+            m_fine.AddAt(static_cast<uint32_t>(i), e.aabb.center.x, e.aabb.center.z, 1u << e.layer,
+                         e.touchMask);
             m_fineIds.push_back(static_cast<uint32_t>(i));
             continue;
         }

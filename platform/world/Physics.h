@@ -132,15 +132,20 @@ private:
     // the next) is then placed anew from them instead of being made again.
     static constexpr int kMaxPosedDepth = 8; // deeper hierarchies are posed on every call
     static constexpr int kMaxRigidDepth = 4;
-    struct PoseKey {
-        const Transform* chain[kMaxPosedDepth];
-        uint32_t versions[kMaxPosedDepth];
-        Quaternion rotations[kMaxRigidDepth];
-        Vector3 scales[kMaxRigidDepth];
-        float settings[8];
-        Collider::RigidParts parts;
+    // Laid out for the common check, a collider and its own transform unchanged: the settings
+    // and the first link share the first 64 bytes.
+    struct alignas(64) PoseKey {
+        struct Link {
+            const Transform* transform;
+            uint32_t version;
+        };
         int depth = -1; // -1: nothing kept
         int settingCount = 0;
+        float settings[8] = {}; // the unused ones zero
+        Link chain[kMaxPosedDepth];
+        Quaternion rotations[kMaxRigidDepth];
+        Vector3 scales[kMaxRigidDepth];
+        Collider::RigidParts parts;
     };
     // The world shape of the collider in `slot`, kept from the last call while nothing it is made
     // from has changed. Kept by slot, next to the other colliders', and moved along with its
