@@ -163,9 +163,20 @@ bool PhysicsWorld::StillIn(const Collider* c, uint32_t serial) const {
 }
 
 namespace {
-// Bit for bit: a value changed from 0 to -0 makes a new shape, which is harmless.
-template <class T> bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+// Bit for bit: a value changed from 0 to -0 makes a new shape, which is harmless. Word by word
+// where a library memcmp call would cost more than the comparison.
+uint32_t Bits(float v) {
+    return std::bit_cast<uint32_t>(v);
+}
+template <size_t N> bool SameBits(const float (&a)[N], const float (&b)[N]) {
+    return std::memcmp(a, b, sizeof(a)) == 0; // eight floats: four 64-bit words, inline
+}
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z))) == 0;
+}
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z)) |
+            (Bits(a.w) ^ Bits(b.w))) == 0;
 }
 } // namespace
 
