@@ -117,22 +117,4 @@ WorldShape CapsuleCollider::MakeShape(const Transform& t, RigidParts* parts) con
     return WorldShape::Capsule(p.center - kept.capsuleHalf, p.center + kept.capsuleHalf, worldRadius);
 }
 
-int BoxCollider::ShapeSettings(float* out) const {
-    const float v[] = {center.x, center.y, center.z, size.x, size.y, size.z};
-    std::copy(std::begin(v), std::end(v), out);
-    return static_cast<int>(std::size(v));
-}
-
-int SphereCollider::ShapeSettings(float* out) const {
-    const float v[] = {center.x, center.y, center.z, radius};
-    std::copy(std::begin(v), std::end(v), out);
-    return static_cast<int>(std::size(v));
-}
-
-int CapsuleCollider::ShapeSettings(float* out) const {
-    const float v[] = {center.x, center.y, center.z, radius, height, static_cast<float>(direction)};
-    std::copy(std::begin(v), std::end(v), out);
-    return static_cast<int>(std::size(v));
-}
-
 } // namespace dv
