@@ -201,20 +201,18 @@ const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
         if (same && depth == key.depth) {
             return shape;
         }
-        // Moved without turning or growing, it only needs placing anew.
+        // Moved without turning or growing, it only needs placing anew. The versions are taken
+        // on the way; if it did turn or grow, all of the key is written again below.
         bool rigid = key.depth <= kMaxRigidDepth;
         depth = 0;
         for (t = &own; rigid && t != nullptr; t = t->Parent(), ++depth) {
             rigid = depth < key.depth && key.chain[depth].transform == t &&
                     SameBits(key.rotations[depth], t->LocalRotation()) &&
                     SameBits(key.scales[depth], t->LocalScale());
+            key.chain[depth].version = t->Version();
         }
         if (rigid && depth == key.depth) {
             Collider::Moved(own, key.parts, shape);
-            depth = 0;
-            for (t = &own; t != nullptr; t = t->Parent(), ++depth) {
-                key.chain[depth].version = t->Version();
-            }
             return shape;
         }
     }
