@@ -19,12 +19,35 @@ struct Pose {
     Vector3 scale; // absolute world scale per local axis
 };
 
-Pose PoseOf(const Transform& t, const Vector3& localCenter) {
+// The world position of the local point `local`, worked out as Transform::TransformPoint does
+// (the object's position itself when `local` is zero), with the first step of the chain, the
+// point turned and scaled by the object's own transform, kept in `parts`.
+Vector3 CenterOf(const Transform& t, const Vector3& local, Collider::RigidParts& parts) {
+    parts.centered = local == Vector3::zero;
+    if (parts.centered) {
+        return t.Position();
+    }
+    const Vector3& s = t.LocalScale();
+    parts.offset = t.LocalRotation() * Vector3(local.x * s.x, local.y * s.y, local.z * s.z);
+    const Vector3 p = parts.offset + t.LocalPosition();
+    return t.Parent() != nullptr ? t.Parent()->TransformPoint(p) : p;
+}
+
+// The same point from kept parts whose rotation and scale still hold.
+Vector3 CenterOf(const Transform& t, const Collider::RigidParts& parts) {
+    if (parts.centered) {
+        return t.Position();
+    }
+    const Vector3 p = parts.offset + t.LocalPosition();
+    return t.Parent() != nullptr ? t.Parent()->TransformPoint(p) : p;
+}
+
+Pose PoseOf(const Transform& t, const Vector3& localCenter, Collider::RigidParts& parts) {
     Pose p;
     p.rotation = t.Rotation();
     const Vector3 s = t.LossyScale();
     p.scale = Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
-    p.center = localCenter == Vector3::zero ? t.Position() : t.TransformPoint(localCenter);
+    p.center = CenterOf(t, localCenter, parts);
     return p;
 }
 
@@ -35,7 +58,7 @@ Vector3 Axis(const Quaternion& q, int i) {
 } // namespace
 
 WorldShape Collider::ComputeWorldShape() const {
-    return MakeShape(transform());
+    return MakeShape(transform(), nullptr);
 }
 
 void Collider::OnEnable() {
@@ -48,49 +71,50 @@ void Collider::OnDisable() {
     }
 }
 
-WorldShape BoxCollider::MakeShape(const Transform& t) const {
-    const Pose p = PoseOf(t, center);
+void Collider::Moved(const Transform& t, const RigidParts& parts, WorldShape& shape) {
+    const Vector3 c = CenterOf(t, parts);
+    switch (shape.kind) {
+    case ShapeKind::Sphere:
+        shape.PlaceSphere(c);
+        break;
+    case ShapeKind::Capsule:
+        shape.PlaceCapsule(c - parts.capsuleHalf, c + parts.capsuleHalf);
+        break;
+    case ShapeKind::Box:
+        shape.PlaceBox(c);
+        break;
+    }
+}
+
+WorldShape BoxCollider::MakeShape(const Transform& t, RigidParts* parts) const {
+    RigidParts own;
+    const Pose p = PoseOf(t, center, parts != nullptr ? *parts : own);
     const Vector3 axes[3] = {Axis(p.rotation, 0), Axis(p.rotation, 1), Axis(p.rotation, 2)};
     const Vector3 half(std::fabs(size.x) * 0.5f * p.scale.x, std::fabs(size.y) * 0.5f * p.scale.y,
                        std::fabs(size.z) * 0.5f * p.scale.z);
     return WorldShape::Box(p.center, axes, half);
 }
 
-WorldShape SphereCollider::MakeShape(const Transform& t) const {
+WorldShape SphereCollider::MakeShape(const Transform& t, RigidParts* parts) const {
     // A sphere needs no rotation.
+    RigidParts own;
     const Vector3 s = t.LossyScale();
     const float scale = std::max(std::fabs(s.x), std::max(std::fabs(s.y), std::fabs(s.z)));
-    const Vector3 c = center == Vector3::zero ? t.Position() : t.TransformPoint(center);
+    const Vector3 c = CenterOf(t, center, parts != nullptr ? *parts : own);
     return WorldShape::Sphere(c, std::fabs(radius) * scale);
 }
 
-WorldShape CapsuleCollider::MakeShape(const Transform& t) const {
-    const Pose p = PoseOf(t, center);
+WorldShape CapsuleCollider::MakeShape(const Transform& t, RigidParts* parts) const {
+    RigidParts own;
+    RigidParts& kept = parts != nullptr ? *parts : own;
+    const Pose p = PoseOf(t, center, kept);
     const int axis = std::clamp(direction, 0, 2);
     const float radialScale = std::max(p.scale[(axis + 1) % 3], p.scale[(axis + 2) % 3]);
     const float worldRadius = std::fabs(radius) * radialScale;
     const float worldHeight = std::fabs(height) * p.scale[axis];
     const float half = std::max(0.0f, worldHeight * 0.5f - worldRadius);
-    const Vector3 dir = Axis(p.rotation, axis);
-    return WorldShape::Capsule(p.center - dir * half, p.center + dir * half, worldRadius);
-}
-
-int BoxCollider::ShapeSettings(float* out) const {
-    const float v[] = {center.x, center.y, center.z, size.x, size.y, size.z};
-    std::copy(std::begin(v), std::end(v), out);
-    return static_cast<int>(std::size(v));
-}
-
-int SphereCollider::ShapeSettings(float* out) const {
-    const float v[] = {center.x, center.y, center.z, radius};
-    std::copy(std::begin(v), std::end(v), out);
-    return static_cast<int>(std::size(v));
-}
-
-int CapsuleCollider::ShapeSettings(float* out) const {
-    const float v[] = {center.x, center.y, center.z, radius, height, static_cast<float>(direction)};
-    std::copy(std::begin(v), std::end(v), out);
-    return static_cast<int>(std::size(v));
+    kept.capsuleHalf = Axis(p.rotation, axis) * half;
+    return WorldShape::Capsule(p.center - kept.capsuleHalf, p.center + kept.capsuleHalf, worldRadius);
 }
 
 } // namespace dv

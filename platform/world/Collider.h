@@ -40,18 +40,37 @@ public:
     // True while the collider is registered with the physics world (enabled, object active).
     bool InPhysics() const { return m_world != nullptr; }
 
+    // What of a world shape follows from the rotations and scales of the transforms up the
+    // chain and the settings alone: while those stay as they were, the shape only needs its new
+    // position (see Moved).
+    struct RigidParts {
+        Vector3 offset;        // the centre turned and scaled by the collider's own transform
+        Vector3 capsuleHalf;   // capsule: from the midpoint to either end cap's centre
+        bool centered = false; // the centre is the object's position
+    };
+
     void OnEnable() override;
     void OnDisable() override;
 
 protected:
     static constexpr int kMaxShapeSettings = 8;
-    virtual WorldShape MakeShape(const Transform& transform) const = 0;
+    // `parts`, when given, receives what Moved needs.
+    virtual WorldShape MakeShape(const Transform& transform, RigidParts* parts) const = 0;
+    // `shape`, made by MakeShape with `parts`, moved to where the transform stands now, given
+    // that no rotation, scale or setting it was made from has changed: the same floats MakeShape
+    // would give.
+    static void Moved(const Transform& transform, const RigidParts& parts, WorldShape& shape);
     // The settings MakeShape reads besides the transforms (centre included), at most
-    // kMaxShapeSettings of them; a kept shape is kept while they stay the same.
-    virtual int ShapeSettings(float* out) const = 0;
+    // kMaxShapeSettings of them; a kept shape is kept while they stay the same. Not virtual: the
+    // physics world asks for them for every collider every step.
+    int ShapeSettings(float* out) const;
+
+    explicit Collider(ShapeKind kind) : m_shapeKind(kind) {}
 
 private:
     friend class PhysicsWorld;
+
+    const ShapeKind m_shapeKind; // the kind MakeShape makes, which says what ShapeSettings reads
 
     PhysicsWorld* m_world = nullptr;
     int m_slot = -1;       // index in the world's collider list
@@ -60,33 +79,62 @@ private:
 
 class BoxCollider final : public Collider {
 public:
+    BoxCollider() : Collider(ShapeKind::Box) {}
+
     Vector3 size{1.0f, 1.0f, 1.0f}; // full size along the local axes
 
 protected:
-    WorldShape MakeShape(const Transform& transform) const override;
-    int ShapeSettings(float* out) const override;
+    WorldShape MakeShape(const Transform& transform, RigidParts* parts) const override;
 };
 
 class SphereCollider final : public Collider {
 public:
+    SphereCollider() : Collider(ShapeKind::Sphere) {}
+
     float radius = 0.5f; // scaled by the largest axis of the world scale
 
 protected:
-    WorldShape MakeShape(const Transform& transform) const override;
-    int ShapeSettings(float* out) const override;
+    WorldShape MakeShape(const Transform& transform, RigidParts* parts) const override;
 };
 
 // A cylinder with half-sphere caps. `height` is the whole length, caps included (a height below
 // twice the radius gives a sphere); `direction` is the local axis: 0 = x, 1 = y (default), 2 = z.
 class CapsuleCollider final : public Collider {
 public:
+    CapsuleCollider() : Collider(ShapeKind::Capsule) {}
+
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;
 
 protected:
-    WorldShape MakeShape(const Transform& transform) const override;
-    int ShapeSettings(float* out) const override;
+    WorldShape MakeShape(const Transform& transform, RigidParts* parts) const override;
 };
+
+inline int Collider::ShapeSettings(float* out) const {
+    out[0] = center.x;
+    out[1] = center.y;
+    out[2] = center.z;
+    switch (m_shapeKind) {
+    case ShapeKind::Box: {
+        const Vector3& size = static_cast<const BoxCollider&>(*this).size;
+        out[3] = size.x;
+        out[4] = size.y;
+        out[5] = size.z;
+        return 6;
+    }
+    case ShapeKind::Sphere:
+        out[3] = static_cast<const SphereCollider&>(*this).radius;
+        return 4;
+    case ShapeKind::Capsule: {
+        const auto& capsule = static_cast<const CapsuleCollider&>(*this);
+        out[3] = capsule.radius;
+        out[4] = capsule.height;
+        out[5] = static_cast<float>(capsule.direction);
+        return 6;
+    }
+    }
+    return 3;
+}
 
 } // namespace dv

@@ -30,6 +30,12 @@ struct WorldShape {
     static WorldShape Sphere(const Vector3& center, float radius);
     static WorldShape Capsule(const Vector3& a, const Vector3& b, float radius);
     static WorldShape Box(const Vector3& center, const Vector3 axes[3], const Vector3& halfExtents);
+
+    // The same shape somewhere else, in place: what the factory above would make with these
+    // values and the shape's own radius, axes and half extents.
+    void PlaceSphere(const Vector3& center);
+    void PlaceCapsule(const Vector3& a, const Vector3& b);
+    void PlaceBox(const Vector3& center);
 };
 
 namespace shape_detail {
@@ -44,41 +50,54 @@ inline float MaxOf(float a, float b) {
 } // namespace shape_detail
 
 // Defined here: every collider makes one of these per physics step.
+inline void WorldShape::PlaceSphere(const Vector3& c) {
+    center = c;
+    segmentA = segmentB = c;
+    aabb = Bounds(c, Vector3(radius, radius, radius) * 2.0f);
+}
+
 inline WorldShape WorldShape::Sphere(const Vector3& center, float radius) {
     WorldShape s;
     s.kind = ShapeKind::Sphere;
-    s.center = center;
     s.radius = radius;
-    s.segmentA = s.segmentB = center;
-    s.aabb = Bounds(center, Vector3(radius, radius, radius) * 2.0f);
+    s.PlaceSphere(center);
     return s;
 }
 
-inline WorldShape WorldShape::Capsule(const Vector3& a, const Vector3& b, float radius) {
-    WorldShape s;
-    s.kind = ShapeKind::Capsule;
-    s.center = (a + b) * 0.5f;
-    s.radius = radius;
-    s.segmentA = a;
-    s.segmentB = b;
+inline void WorldShape::PlaceCapsule(const Vector3& a, const Vector3& b) {
+    center = (a + b) * 0.5f;
+    segmentA = a;
+    segmentB = b;
     using shape_detail::MaxOf;
     using shape_detail::MinOf;
     const Vector3 r(radius, radius, radius);
     const Vector3 lo(MinOf(a.x, b.x), MinOf(a.y, b.y), MinOf(a.z, b.z));
     const Vector3 hi(MaxOf(a.x, b.x), MaxOf(a.y, b.y), MaxOf(a.z, b.z));
-    s.aabb = Bounds::FromMinMax(lo - r, hi + r);
+    aabb = Bounds::FromMinMax(lo - r, hi + r);
+}
+
+inline WorldShape WorldShape::Capsule(const Vector3& a, const Vector3& b, float radius) {
+    WorldShape s;
+    s.kind = ShapeKind::Capsule;
+    s.radius = radius;
+    s.PlaceCapsule(a, b);
     return s;
+}
+
+// The box's extents follow from its axes and half extents alone, which stay.
+inline void WorldShape::PlaceBox(const Vector3& c) {
+    center = c;
+    aabb.center = c;
 }
 
 inline WorldShape WorldShape::Box(const Vector3& center, const Vector3 axes[3], const Vector3& halfExtents) {
     WorldShape s;
     s.kind = ShapeKind::Box;
-    s.center = center;
     for (int i = 0; i < 3; ++i) {
         s.axes[i] = axes[i];
     }
     s.halfExtents = halfExtents;
-    s.aabb.center = center;
+    s.PlaceBox(center);
     for (int row = 0; row < 3; ++row) {
         s.aabb.extents[row] = std::fabs(axes[0][row]) * halfExtents.x +
                               std::fabs(axes[1][row]) * halfExtents.y +

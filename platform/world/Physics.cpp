@@ -162,40 +162,75 @@ bool PhysicsWorld::StillIn(const Collider* c, uint32_t serial) const {
     return c->IsAlive() && c->m_world == this && c->m_serial == serial;
 }
 
+namespace {
+// Bit for bit: a value changed from 0 to -0 makes a new shape, which is harmless. Word by word
+// where a library memcmp call would cost more than the comparison.
+uint32_t Bits(float v) {
+    return std::bit_cast<uint32_t>(v);
+}
+template <size_t N> bool SameBits(const float (&a)[N], const float (&b)[N]) {
+    return std::memcmp(a, b, sizeof(a)) == 0; // eight floats: four 64-bit words, inline
+}
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z))) == 0;
+}
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z)) |
+            (Bits(a.w) ^ Bits(b.w))) == 0;
+}
+} // namespace
+
 const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
     static_assert(std::size(PoseKey{}.settings) == Collider::kMaxShapeSettings);
     const Collider& c = *m_colliders[slot];
     PoseKey& key = m_poseKeys[slot];
     WorldShape& shape = m_posed[slot];
-    // The transforms first: a moving collider, the usual case, fails on its own one at once.
-    const Transform* t = &c.transform();
-    bool same = key.depth > 0;
-    int depth = 0;
-    for (; same && t != nullptr; t = t->Parent(), ++depth) {
-        same = depth < key.depth && key.chain[depth] == t && key.versions[depth] == t->Version();
-    }
-    same = same && depth == key.depth;
-    float settings[Collider::kMaxShapeSettings];
+    const Transform& own = c.transform();
+    float settings[Collider::kMaxShapeSettings] = {};
     const int settingCount = std::min(c.ShapeSettings(settings), Collider::kMaxShapeSettings);
-    // Compared bit for bit: a setting changed from 0 to -0 makes a new shape, which is harmless.
-    same = same && settingCount == key.settingCount;
-    for (int i = 0; same && i < settingCount; ++i) {
-        same = std::bit_cast<uint32_t>(settings[i]) == std::bit_cast<uint32_t>(key.settings[i]);
-    }
+    // All of them, the unused ones being zero on both sides.
+    bool same = key.depth > 0 && settingCount == key.settingCount && SameBits(settings, key.settings);
     if (same) {
-        return shape;
+        // A moving collider, the usual case, fails on its own transform at once.
+        const Transform* t = &own;
+        int depth = 0;
+        for (; same && t != nullptr; t = t->Parent(), ++depth) {
+            same = depth < key.depth && key.chain[depth].transform == t &&
+                   key.chain[depth].version == t->Version();
+        }
+        if (same && depth == key.depth) {
+            return shape;
+        }
+        // Moved without turning or growing, it only needs placing anew. The versions are taken
+        // on the way; if it did turn or grow, all of the key is written again below.
+        bool rigid = key.depth <= kMaxRigidDepth;
+        depth = 0;
+        for (t = &own; rigid && t != nullptr; t = t->Parent(), ++depth) {
+            rigid = depth < key.depth && key.chain[depth].transform == t &&
+                    SameBits(key.rotations[depth], t->LocalRotation()) &&
+                    SameBits(key.scales[depth], t->LocalScale());
+            key.chain[depth].version = t->Version();
+        }
+        if (rigid && depth == key.depth) {
+            Collider::Moved(own, key.parts, shape);
+            return shape;
+        }
     }
-    shape = c.MakeShape(c.transform());
+    shape = c.MakeShape(own, &key.parts);
     key.depth = -1;
-    depth = 0;
-    for (t = &c.transform(); t != nullptr && depth < kMaxPosedDepth; t = t->Parent(), ++depth) {
-        key.chain[depth] = t;
-        key.versions[depth] = t->Version();
+    int depth = 0;
+    const Transform* t = &own;
+    for (; t != nullptr && depth < kMaxPosedDepth; t = t->Parent(), ++depth) {
+        key.chain[depth] = {t, t->Version()};
+        if (depth < kMaxRigidDepth) {
+            key.rotations[depth] = t->LocalRotation();
+            key.scales[depth] = t->LocalScale();
+        }
     }
     if (t == nullptr) {
         key.depth = depth;
         key.settingCount = settingCount;
-        std::memcpy(key.settings, settings, sizeof(float) * static_cast<size_t>(settingCount));
+        std::memcpy(key.settings, settings, sizeof(settings));
     }
     return shape;
 }
@@ -267,9 +302,8 @@ void PhysicsWorld::BuildGrids() {
         if (!e.isStatic && WidthOf(e.aabb) <= m_cellSize) {
             // No wider than a cell: entered once, at its centre's cell, so anything it overlaps
             // sits in that cell or a neighbouring one.
-            const BoxGrid::CellRect cells =
-                m_fine.CellsOf(e.aabb.center.x, e.aabb.center.z, e.aabb.center.x, e.aabb.center.z);
-            m_fine.Add(static_cast<uint32_t>(i), cells, 1u << e.layer, e.touchMask);
+            m_fine.AddAt(static_cast<uint32_t>(i), e.aabb.center.x, e.aabb.center.z, 1u << e.layer,
+                         e.touchMask);
             m_fineIds.push_back(static_cast<uint32_t>(i));
             continue;
         }

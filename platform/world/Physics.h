@@ -25,13 +25,16 @@
 // is tested against every other. The grids know each collider's layer and the layers it touches,
 // so two colliders whose layers do not touch (members of one crowd) are never even paired; only
 // layers that touch are given to the exact shape test, and each collider is posed once per step
-// (PosedShape). Colliders whose layer
-// touches no layer are skipped entirely (layer 0 by default).
+// (PosedShape): its shape is kept while nothing it is made from changes, and one that only moved
+// is placed anew from the kept parts, which gives the same floats. Colliders whose layer touches
+// no layer are skipped entirely (layer 0 by default).
 #pragma once
 
 #include "platform/core/Mathf.h"
+#include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/world/Bounds.h"
+#include "platform/world/Collider.h"
 #include "platform/world/CollisionShapes.h"
 #include "platform/world/LayerContacts.h"
 #include "platform/world/UniformGrid.h"
@@ -41,7 +44,6 @@
 
 namespace dv {
 
-class Collider;
 class GameObject;
 class Transform;
 
@@ -125,14 +127,26 @@ private:
     };
 
     // What a kept shape was made from: each transform up the chain with its Version()
-    // (re-parenting changes the version too), and the collider's shape settings.
+    // (re-parenting changes the version too), and the collider's shape settings. For chains of
+    // up to kMaxRigidDepth transforms also their local rotations and scales, and the parts of
+    // the shape they give: a collider that only moved (as most moving ones do from one step to
+    // the next) is then placed anew from them instead of being made again.
     static constexpr int kMaxPosedDepth = 8; // deeper hierarchies are posed on every call
-    struct PoseKey {
-        const Transform* chain[kMaxPosedDepth];
-        uint32_t versions[kMaxPosedDepth];
-        float settings[8];
+    static constexpr int kMaxRigidDepth = 4;
+    // Laid out for the common check, a collider and its own transform unchanged: the settings
+    // and the first link share the first 64 bytes.
+    struct alignas(64) PoseKey {
+        struct Link {
+            const Transform* transform;
+            uint32_t version;
+        };
         int depth = -1; // -1: nothing kept
         int settingCount = 0;
+        float settings[8] = {}; // the unused ones zero
+        Link chain[kMaxPosedDepth];
+        Quaternion rotations[kMaxRigidDepth];
+        Vector3 scales[kMaxRigidDepth];
+        Collider::RigidParts parts;
     };
     // The world shape of the collider in `slot`, kept from the last call while nothing it is made
     // from has changed. Kept by slot, next to the other colliders', and moved along with its

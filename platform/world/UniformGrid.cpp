@@ -66,7 +66,7 @@ void BoxGrid::Begin(float cellSize) {
 
 void BoxGrid::Finish() {
     size_t buckets = 64;
-    while (buckets < 4 * m_staged.size()) {
+    while (buckets < 2 * m_staged.size()) {
         buckets *= 2;
     }
     m_mask = static_cast<uint32_t>(buckets - 1);

@@ -180,6 +180,12 @@ public:
             }
         }
     }
+    // Add for a box within the one cell holding the point (x, z).
+    void AddAt(uint32_t id, float x, float z, uint32_t group = kAllGroups, uint32_t meets = kAllGroups) {
+        const int32_t cx = Cell(x);
+        const int32_t cz = Cell(z);
+        m_staged.push_back({cx, cz, cx, cz, id, m_nextOrder++, group, meets});
+    }
     void Finish();
 
     // Calls f(idA, idB) once for every two entries that share a cell and meet (idA entered first).

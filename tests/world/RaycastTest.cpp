@@ -155,6 +155,137 @@ TEST_F(RaycastTest, ACollidersShapeStaysItsOwnWhenItChangesSlot) {
     EXPECT_EQ(distances(), (Hits{{"Building", 9.0f}, {"Capsule", 999.5f}})) << "kept shapes";
 }
 
+// A kept shape is placed anew when its object only moved and made anew when anything it was made
+// from turned, grew or changed: either way a cast must give the very floats a fresh pose gives.
+// Each collider sits at the end of a chain of transforms (a short one placed from kept parts,
+// and one too deep for that); the steps move, turn and scale every link and change the settings.
+TEST_F(RaycastTest, KeptShapesGiveTheSameHitsAsAFreshPose) {
+    constexpr int kLayer = 7;
+    auto makeChain = [](int links) {
+        std::vector<dv::Transform*> chain;
+        for (int i = 0; i < links; ++i) {
+            auto* go = dv::GameObject::Create("Link");
+            go->SetLayer(kLayer);
+            if (!chain.empty()) {
+                go->transform().SetParent(chain.back(), false);
+            }
+            go->transform().SetLocalPosition({0.3f * static_cast<float>(i), 0.7f, 0.1f});
+            go->transform().SetLocalRotation(dv::Quaternion::Euler(3.0f, 17.0f * static_cast<float>(i), 0));
+            go->transform().SetLocalScale({1.1f, 0.9f, 1.3f});
+            chain.push_back(&go->transform());
+        }
+        return chain;
+    };
+    auto addShape = [](dv::GameObject& go, int kind) -> dv::Collider* {
+        if (kind == 0) {
+            auto* c = go.AddComponent<dv::SphereCollider>();
+            c->center = {0.1f, 0.4f, -0.2f};
+            return c;
+        }
+        if (kind == 1) {
+            auto* c = go.AddComponent<dv::CapsuleCollider>();
+            c->center = {0, 0.9f, 0.05f};
+            c->radius = 0.35f;
+            c->height = 1.8f;
+            return c;
+        }
+        auto* c = go.AddComponent<dv::BoxCollider>();
+        c->center = {0.2f, 0.55f, 0};
+        c->size = {0.9f, 1.2f, 0.7f};
+        return c;
+    };
+    struct Step {
+        const char* name;
+        void (*apply)(const std::vector<dv::Transform*>& chain, dv::Collider& c);
+    };
+    const Step steps[] = {
+        {"first cast", [](const auto&, dv::Collider&) {}},
+        {"object moves",
+         [](const auto& ch, dv::Collider&) {
+             ch.back()->SetLocalPosition({1.3f, 0.2f, -0.6f});
+         }},
+        {"object moves again",
+         [](const auto& ch, dv::Collider&) {
+             ch.back()->Translate({0.01f, 0, 0.37f});
+         }},
+        {"root moves",
+         [](const auto& ch, dv::Collider&) {
+             ch.front()->SetPosition({-2.5f, 0.1f, 3.3f});
+         }},
+        {"object turns",
+         [](const auto& ch, dv::Collider&) { ch.back()->SetRotation(dv::Quaternion::Euler(0, 71, 5)); }},
+        {"object moves after turning",
+         [](const auto& ch, dv::Collider&) {
+             ch.back()->SetLocalPosition({0.4f, -0.3f, 0.9f});
+         }},
+        {"parent turns",
+         [](const auto& ch, dv::Collider&) {
+             ch.front()->SetLocalRotation(dv::Quaternion::Euler(0, -33, 0));
+         }},
+        {"object moves under the turned parent",
+         [](const auto& ch, dv::Collider&) {
+             ch.back()->SetLocalPosition({0.5f, -0.3f, 0.9f});
+         }},
+        {"parent grows",
+         [](const auto& ch, dv::Collider&) {
+             ch.front()->SetLocalScale({1.7f, 1.2f, 0.8f});
+         }},
+        {"object moves under the grown parent",
+         [](const auto& ch, dv::Collider&) {
+             ch.back()->SetLocalPosition({0.6f, -0.3f, 0.8f});
+         }},
+        {"same rotation written again",
+         [](const auto& ch, dv::Collider&) {
+             ch.back()->SetLocalRotation(ch.back()->LocalRotation());
+             ch.back()->SetLocalPosition({0.7f, -0.3f, 0.8f});
+         }},
+        {"centre changes",
+         [](const auto&, dv::Collider& c) {
+             c.center = {0.3f, -0.2f, 0.4f};
+         }},
+        {"object moves with the new centre",
+         [](const auto& ch, dv::Collider&) {
+             ch.back()->SetLocalPosition({0.2f, 0.3f, 0.1f});
+         }},
+        {"centre becomes the object's position",
+         [](const auto& ch, dv::Collider& c) {
+             c.center = dv::Vector3::zero;
+             ch.back()->SetLocalPosition({0.1f, 0.3f, 0.1f});
+         }},
+        {"moved with no centre",
+         [](const auto& ch, dv::Collider&) {
+             ch.back()->SetLocalPosition({0.1f, 0.2f, 0.3f});
+         }},
+        {"object leaves the chain", [](const auto& ch, dv::Collider&) { ch.back()->SetParent(nullptr); }},
+        {"object moves as a root",
+         [](const auto& ch, dv::Collider&) {
+             ch.back()->SetPosition({4.1f, 0.2f, 1.9f});
+         }},
+    };
+    for (int links : {3, 7}) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const auto chain = makeChain(links);
+            dv::Collider* collider = addShape(chain.back()->gameObject(), kind);
+            for (const Step& step : steps) {
+                SCOPED_TRACE(testing::Message() << links << " links, shape " << kind << ": " << step.name);
+                step.apply(chain, *collider);
+                const dv::WorldShape fresh = collider->ComputeWorldShape();
+                const dv::Vector3 origin = fresh.center + dv::Vector3(-7.0f, 3.0f, -11.0f);
+                const dv::Vector3 dir = fresh.center + dv::Vector3(0.05f, 0.1f, 0) - origin;
+                // The direction made unit length as the cast makes it.
+                const auto expected = dv::RayCastShape(fresh, origin, dir.Normalized(), dv::Mathf::kInfinity);
+                ASSERT_TRUE(expected.has_value());
+                const auto hits = dv::Physics::RaycastAll(origin, dir, dv::Mathf::kInfinity, 1u << kLayer);
+                ASSERT_EQ(hits.size(), 1u);
+                EXPECT_EQ(hits[0].distance, expected->distance);
+                EXPECT_EQ(hits[0].normal, expected->normal);
+            }
+            chain.front()->gameObject().SetActive(false);
+            chain.back()->gameObject().SetActive(false);
+        }
+    }
+}
+
 TEST_F(RaycastTest, RaycastGivesTheNearestHit) {
     dv::RaycastHit hit;
     ASSERT_TRUE(dv::Physics::Raycast({0, 0, 20}, {0, 0, 1}, hit));

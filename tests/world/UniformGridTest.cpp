@@ -145,11 +145,13 @@ TEST(UniformGridTest, BoxGridReportsEveryOverlappingPairOnce) {
         const char* name;
         float cell;
         float smallest, largest;
-        bool byCentre; // items no wider than a cell, entered once at their centre
+        bool byCentre;        // items no wider than a cell, entered once at their centre
+        bool atPoint = false; // ... through AddAt rather than a rect of one cell
     };
     const Case cases[] = {
         {"boxes over several cells", 1.0f, 0.2f, 3.0f, false},
         {"boxes within a cell, by centre", 2.0f, 0.2f, 2.0f, true},
+        {"boxes within a cell, at their centre point", 2.0f, 0.2f, 2.0f, true, true},
         {"boxes much bigger than the cells", 0.5f, 2.0f, 6.0f, false},
     };
     dv::BoxGrid grid;
@@ -162,7 +164,11 @@ TEST(UniformGridTest, BoxGridReportsEveryOverlappingPairOnce) {
             if (c.byCentre) {
                 const float x = (b.minX + b.maxX) * 0.5f;
                 const float z = (b.minZ + b.maxZ) * 0.5f;
-                grid.Add(i, grid.CellsOf(x, z, x, z));
+                if (c.atPoint) {
+                    grid.AddAt(i, x, z);
+                } else {
+                    grid.Add(i, grid.CellsOf(x, z, x, z));
+                }
             } else {
                 grid.Add(i, grid.CellsOf(b.minX, b.minZ, b.maxX, b.maxZ));
             }
