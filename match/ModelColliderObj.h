@@ -5,23 +5,39 @@
 // the touch is an encounter. Every 0.3 s it switches a member's or a civilian's renderers off
 // while the model is out of every camera's view; leaders' models are never switched.
 //
+// The 0.3 s count-downs of the hundreds of live models are kept by ModelColliderObjMgr, which
+// counts them all down in one update instead of one update per model, on the frames each model's
+// own update would have run: from the frame it is started on, while it is switched on, except on
+// a frame it was switched on during the updates themselves. (A model switched off during the
+// updates by a component that comes before the manager is not counted that frame; the only such
+// switches are the UI's button presses, and the UI camera that delivers them comes before every
+// model, as it came before every model's own update.)
+//
 // Log lines (warnings, kept as written):
 //   "부모가없어?"  a model with no leader tried to start an encounter (context: the model)
 #pragma once
 
+#include "foundation/Immortal.h"
 #include "match/MatchTypes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 
+#include <cstdint>
+#include <vector>
+
 class Unit;
+class ModelColliderObjMgr;
 struct EnemyInfo;
 struct ChildModelInfo;
 
 class ModelColliderObj : public dv::Component {
+    // First, with the count-down below: what the manager reads of every model every frame.
+    friend class ModelColliderObjMgr;
+    uint64_t m_liveSince = 0; // the manager's pass number when it was switched on
+    bool m_started = false;   // its Start has run
+
 public:
-    // First, so that it shares the component's first cache line with what the engine's update
-    // pass reads anyway: thousands of these count down every frame and do nothing else.
     float UpdateDelay = 0.3f;                  // seconds to the next renderer update
     eUnitType UnitType = eUnitType::Player;    // Player or Npc on a leader's model, Child, Enemy
     dv::Ref<Unit> Parent;                      // the model's leader (the leader itself for its model)
@@ -34,11 +50,49 @@ public:
 
     void Init(eUnitType _UnitType, Unit* _Parent);
 
-    void Update() override;
+    // Notes that the engine has started it: it counts down from this frame's updates on.
+    void Start() override;
+    // Switched on and off: joins and leaves the manager's count-downs.
+    void OnEnable() override;
+    void OnDisable() override;
+    // One frame's count-down, by the manager; switches the renderers when it runs out.
+    void RendererStep(float deltaTime) {
+        UpdateDelay -= deltaTime;
+        if (!(UpdateDelay > 0.0f)) {
+            SwitchRenderers();
+        }
+    }
     void OnTriggerEnter(dv::Collider& other) override;
     void OnBecameVisible() override;
     void OnBecameInvisible() override;
 
     // The component on `model`, added when the template did not carry one.
     static ModelColliderObj* Ensure(dv::GameObject& model);
+
+private:
+    // The count-down has run out: starts it again and switches the renderers to !Hide.
+    void SwitchRenderers();
+    dv::Ref<ModelColliderObjMgr> m_manager; // the manager counting it down while it is live
+    int m_slot = -1;                        // its place in the manager's list; -1 outside it
+};
+
+// The renderer count-downs of every live ModelColliderObj, in the order they were switched on
+// (the order the engine would have updated them in).
+class ModelColliderObjMgr : public Immortal<ModelColliderObjMgr> {
+public:
+    void Init() override;
+    void OnDestroy() override;
+    void Update() override;
+
+    void Join(ModelColliderObj& model);
+    void Leave(ModelColliderObj& model);
+    // Advanced just before every update pass: models switched on since are not counted down in it.
+    uint64_t Pass() const { return m_pass; }
+    size_t LiveCount() const { return m_models.size() - m_holes; }
+
+private:
+    std::vector<ModelColliderObj*> m_models; // null where a model has left, until the next update
+    size_t m_holes = 0;
+    uint64_t m_pass = 1;
+    int m_stage = 0; // the callback that advances m_pass
 };
