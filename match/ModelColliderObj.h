@@ -32,13 +32,7 @@ struct EnemyInfo;
 struct ChildModelInfo;
 
 class ModelColliderObj : public dv::Component {
-    // First, with the count-down below: what the manager reads of every model every frame.
-    friend class ModelColliderObjMgr;
-    uint64_t m_liveSince = 0; // the manager's pass number when it was switched on
-    bool m_started = false;   // its Start has run
-
 public:
-    float UpdateDelay = 0.3f;                  // seconds to the next renderer update
     eUnitType UnitType = eUnitType::Player;    // Player or Npc on a leader's model, Child, Enemy
     dv::Ref<Unit> Parent;                      // the model's leader (the leader itself for its model)
     bool Active = false;                       // takes part in encounters
@@ -55,13 +49,8 @@ public:
     // Switched on and off: joins and leaves the manager's count-downs.
     void OnEnable() override;
     void OnDisable() override;
-    // One frame's count-down, by the manager; switches the renderers when it runs out.
-    void RendererStep(float deltaTime) {
-        UpdateDelay -= deltaTime;
-        if (!(UpdateDelay > 0.0f)) {
-            SwitchRenderers();
-        }
-    }
+    // Seconds to the next renderer update (0.3 s at first; held while switched off).
+    float UpdateDelay() const;
     void OnTriggerEnter(dv::Collider& other) override;
     void OnBecameVisible() override;
     void OnBecameInvisible() override;
@@ -69,9 +58,15 @@ public:
     // The component on `model`, added when the template did not carry one.
     static ModelColliderObj* Ensure(dv::GameObject& model);
 
+    static constexpr float kRendererPeriod = 0.3f;
+
 private:
-    // The count-down has run out: starts it again and switches the renderers to !Hide.
+    friend class ModelColliderObjMgr;
+    // The count-down has run out: switches the renderers to !Hide.
     void SwitchRenderers();
+    // The count-down while switched off; the manager keeps it while the model is live.
+    float m_updateDelay = kRendererPeriod;
+    bool m_started = false;                 // its Start has run
     dv::Ref<ModelColliderObjMgr> m_manager; // the manager counting it down while it is live
     int m_slot = -1;                        // its place in the manager's list; -1 outside it
 };
@@ -86,12 +81,22 @@ public:
 
     void Join(ModelColliderObj& model);
     void Leave(ModelColliderObj& model);
+    void Started(ModelColliderObj& model);
+    float UpdateDelay(const ModelColliderObj& model) const;
     // Advanced just before every update pass: models switched on since are not counted down in it.
     uint64_t Pass() const { return m_pass; }
     size_t LiveCount() const { return m_models.size() - m_holes; }
 
 private:
-    std::vector<ModelColliderObj*> m_models; // null where a model has left, until the next update
+    // One live model's count-down, kept here so that a frame reads one dense list and touches a
+    // model only when its count-down runs out.
+    struct Entry {
+        ModelColliderObj* model; // null where a model has left, until the next update
+        float delay;
+        bool started;
+        uint64_t liveSince; // m_pass when it was switched on
+    };
+    std::vector<Entry> m_models; // in the order the models were switched on
     size_t m_holes = 0;
     uint64_t m_pass = 1;
     int m_stage = 0; // the callback that advances m_pass

@@ -55,7 +55,7 @@ TEST_F(ModelColliderObjTest, EachLiveModelCountsDownOnceAFrameThroughSwitchesAnd
     }
     world.Step(); // started and counted on their first frame
     for (ModelColliderObj* model : models) {
-        EXPECT_EQ(model->UpdateDelay, After(1));
+        EXPECT_EQ(model->UpdateDelay(), After(1));
     }
 
     models[1]->SetEnabled(false);
@@ -63,20 +63,20 @@ TEST_F(ModelColliderObjTest, EachLiveModelCountsDownOnceAFrameThroughSwitchesAnd
     dv::DestroyImmediate(models[2]);
     world.Step(3);
     for (size_t i : {0u, 3u, 5u}) {
-        EXPECT_EQ(models[i]->UpdateDelay, After(4)) << i;
+        EXPECT_EQ(models[i]->UpdateDelay(), After(4)) << i;
     }
-    EXPECT_EQ(models[1]->UpdateDelay, After(1)) << "held while switched off";
-    EXPECT_EQ(models[4]->UpdateDelay, After(1)) << "held while its object is inactive";
+    EXPECT_EQ(models[1]->UpdateDelay(), After(1)) << "held while switched off";
+    EXPECT_EQ(models[4]->UpdateDelay(), After(1)) << "held while its object is inactive";
 
     // Back on, and one more: the list has had holes closed in between.
     models[1]->SetEnabled(true);
     models[4]->gameObject().SetActive(true);
     ModelColliderObj* late = MakeModel("g");
     world.Step(30); // long enough to run out and start again
-    EXPECT_EQ(models[0]->UpdateDelay, After(34));
-    EXPECT_EQ(models[1]->UpdateDelay, After(31));
-    EXPECT_EQ(models[4]->UpdateDelay, After(31));
-    EXPECT_EQ(late->UpdateDelay, After(30));
+    EXPECT_EQ(models[0]->UpdateDelay(), After(34));
+    EXPECT_EQ(models[1]->UpdateDelay(), After(31));
+    EXPECT_EQ(models[4]->UpdateDelay(), After(31));
+    EXPECT_EQ(late->UpdateDelay(), After(30));
     EXPECT_EQ(ModelColliderObjMgr::existing()->LiveCount(), 6u);
 }
 
@@ -88,15 +88,15 @@ TEST_F(ModelColliderObjTest, AModelSwitchedOnByAnEarlierUpdateWaitsForTheNextFra
     world.Step();
     model->SetEnabled(false);
     world.Step();
-    ASSERT_EQ(model->UpdateDelay, After(1));
+    ASSERT_EQ(model->UpdateDelay(), After(1));
 
     switcher->target = model;
     switcher->armed = true;
     world.Step();
-    EXPECT_EQ(model->UpdateDelay, After(1)) << "switched on during this frame's updates";
-    EXPECT_EQ(steady->UpdateDelay, After(3));
+    EXPECT_EQ(model->UpdateDelay(), After(1)) << "switched on during this frame's updates";
+    EXPECT_EQ(steady->UpdateDelay(), After(3));
     world.Step();
-    EXPECT_EQ(model->UpdateDelay, After(2));
+    EXPECT_EQ(model->UpdateDelay(), After(2));
 }
 
 TEST_F(ModelColliderObjTest, AModelMadeDuringTheUpdatesStartsCountingOnTheFrameAfterItsStart) {
@@ -114,9 +114,9 @@ TEST_F(ModelColliderObjTest, AModelMadeDuringTheUpdatesStartsCountingOnTheFrameA
     auto* maker = dv::GameObject::Create("maker")->AddComponent<Maker>();
     world.Step();
     ASSERT_NE(maker->made, nullptr);
-    EXPECT_EQ(maker->made->UpdateDelay, 0.3f);
+    EXPECT_EQ(maker->made->UpdateDelay(), 0.3f);
     world.Step();
-    EXPECT_EQ(maker->made->UpdateDelay, After(1));
+    EXPECT_EQ(maker->made->UpdateDelay(), After(1));
 }
 
 } // namespace
