@@ -2,16 +2,30 @@
 // casts one ray from the main camera toward the user's leader, of unlimited length and against
 // every collider, and fades each registered building it hits (buildings beyond the leader on the
 // same line included).
+//
+// Only a collider on a registered building's own object can fade anything, so the ray is tested
+// against just those colliders (the ones in the physics world, on a building layer), with their
+// world shapes kept while the building's transform and collider settings stay the same: the same
+// buildings fade as when the ray is cast against the whole physics world, without walking every
+// crowd member and civilian. When two registered buildings share an object (only the first of
+// them fades), the manager casts against the physics world instead.
 #pragma once
 
 #include "foundation/Immortal.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Vector3.h"
+#include "platform/world/CollisionShapes.h"
 #include "platform/world/Physics.h"
 
+#include <cstdint>
 #include <vector>
 
 class BuildAlphaObject;
+
+namespace dv {
+class Collider;
+}
 
 class BuildAlphaObjectMgr : public Immortal<BuildAlphaObjectMgr> {
 public:
@@ -27,10 +41,43 @@ public:
     void Update() override;
 
 private:
+    // The collider types whose shape settings are known; another type is posed on every frame.
+    enum : int { kOther, kBox, kSphere, kCapsule };
+    // What a collider's world shape is made from besides its transform: its type's settings.
+    struct ShapeInputs {
+        float values[6] = {};
+    };
+    // One collider of a building's object with its world shape as last posed.
+    struct KeptShape {
+        dv::Ref<dv::Collider> collider;
+        int kind = kOther;
+        dv::WorldShape shape;
+        ShapeInputs inputs;
+        uint64_t stamp = 0; // the transform's world matrix stamp the shape was posed at; 0: never
+    };
+    // A registered building's colliders, gathered again when its object's components change.
+    struct Target {
+        size_t componentCount = 0; // the object's component slots when gathered
+        bool gathered = false;
+        std::vector<KeptShape> shapes;
+    };
+
+    static int KindOf(const dv::Collider& collider);
+    static ShapeInputs InputsOf(const dv::Collider& collider, int kind);
+    // The ray against the registered buildings' own colliders.
+    void CastAtBuildings(const dv::Vector3& origin, const dv::Vector3& dir);
+    // The ray against the physics world's colliders on the building layers.
+    void CastAtWorld(const dv::Vector3& origin, const dv::Vector3& dir);
+    static void Fade(BuildAlphaObject& building);
+    void Gather(BuildAlphaObject& building, Target& target);
+
     std::vector<dv::RaycastHit> m_hits; // the ray's hits, kept so a frame allocates nothing
     // The layers the registered buildings lie on: only a building's own collider can answer the
     // ray, so it asks only these (the same hits as every layer, without testing every crowd
     // member and civilian). Buildings keep their layer.
     uint32_t m_buildingLayers = 0;
+    std::vector<Target> m_targets; // parallel to BuildAlphaObjects
+    bool m_sharedObject = false;   // two registered buildings on one object
+    std::vector<dv::Collider*> m_gathered;
     std::vector<BuildAlphaObject*> m_newTargets; // always empty
 };

@@ -229,7 +229,37 @@ dv::Quaternion Unit::GetYRotation(const dv::Vector3& Dest, const dv::Transform& 
         const dv::Quaternion look = dv::Quaternion::LookRotation(Dest - from);
         r = dv::Quaternion::Lerp(r, look, dv::Mathf::Clamp01(delta));
     }
-    return dv::Quaternion::Euler(0.0f, r.eulerAngles().y, 0.0f);
+    return YawRotation(r);
+}
+
+dv::Quaternion Unit::YawRotation(const dv::Quaternion& rotation) {
+    // Quaternion::Euler(0, rotation.eulerAngles().y, 0) with the same arithmetic, working out only
+    // the yaw (not the pitch and roll it drops) and leaving out the sines and cosines of zero.
+    const dv::Quaternion q = dv::Quaternion::Normalize(rotation);
+    const float r02 = 2.0f * (q.x * q.z + q.w * q.y);
+    const float r22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+    const float cosPitch = std::sqrt(r02 * r02 + r22 * r22);
+    constexpr float kGimbalCos = 1e-3f; // as eulerAngles: below it the whole turn is the yaw
+    float yawRadians;
+    if (cosPitch < kGimbalCos) {
+        const float r00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
+        const float r20 = 2.0f * (q.x * q.z - q.w * q.y);
+        yawRadians = std::atan2(-r20, r00);
+    } else {
+        yawRadians = std::atan2(r02, r22);
+    }
+    const float yaw = dv::Mathf::Repeat(yawRadians * dv::Mathf::kRad2Deg, 360.0f);
+    const float hy = yaw * dv::Mathf::kDeg2Rad * 0.5f;
+    const float sy = std::sin(hy);
+    const float cy = std::cos(hy);
+    // Euler's product with the x and z half angles at zero; the zero terms stay, as they decide
+    // the signs of zero components.
+    const float sx = 0.0f;
+    const float cx = 1.0f;
+    const float sz = 0.0f;
+    const float cz = 1.0f;
+    return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+            cy * cx * cz + sy * sx * sz};
 }
 
 void Unit::SetPosition(const dv::Vector3& newPos) {

@@ -107,6 +107,8 @@ public:
     void LookAt(const dv::Vector3& target, float delta);
     // Start's rotation turned toward Dest by delta (clamped to [0, 1]), keeping only the yaw.
     static dv::Quaternion GetYRotation(const dv::Vector3& Dest, const dv::Transform& Start, float delta);
+    // Quaternion::Euler(0, rotation.eulerAngles().y, 0), to the last bit, at about half the cost.
+    static dv::Quaternion YawRotation(const dv::Quaternion& rotation);
     // A jump: agent off, position set, agent on.
     void SetPosition(const dv::Vector3& newPos);
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -167,6 +168,90 @@ TEST_F(BuildAlphaObjectTest, ABuildingWhoseColliderSitsOnAChildIsNeverFound) {
     world.StepSeconds(0.5);
     EXPECT_FALSE(fading->Active);
     EXPECT_EQ(manager->GetBuildObj(shell), nullptr);
+}
+
+// The manager keeps each building's colliders and their world shapes between frames: a change to
+// a building after the ray first met it (or missed it) must count from the next frame on, as it
+// would for a ray cast at the whole physics world.
+struct BuildingChange {
+    const char* name;
+    bool startsInLine; // the user stands behind the building before the change
+    void (*change)(BuildAlphaObject& building);
+    bool hitAfter;
+};
+
+void PrintTo(const BuildingChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BuildAlphaChangeTest : public BuildAlphaObjectTest,
+                             public ::testing::WithParamInterface<BuildingChange> {};
+
+TEST_P(BuildAlphaChangeTest, TheNextFramesSeeTheChangedBuilding) {
+    const BuildingChange& c = GetParam();
+    BuildAlphaObject& inLine = *manager->BuildAlphaObjects[5];
+    BuildAlphaObject& building = c.startsInLine ? inLine : *manager->BuildAlphaObjects[30];
+    Unit* user = MakeUser();
+    user->transform().SetPosition(Behind(inLine));
+    world.Step();
+    ASSERT_EQ(building.Active, c.startsInLine);
+    c.change(building);
+    world.StepSeconds(0.3); // long enough for a building no longer hit to turn solid
+    EXPECT_EQ(building.Active, c.hitAfter);
+}
+
+dv::BoxCollider& BoxOf(BuildAlphaObject& b) {
+    return *b.gameObject().GetComponent<dv::BoxCollider>();
+}
+
+const BuildingChange kBuildingChanges[] = {
+    {"MovedOutOfTheLine", true,
+     [](BuildAlphaObject& b) { b.transform().SetPosition(b.transform().Position() + Vector3(0, 0, 500)); },
+     false},
+    {"BoxShiftedOffItsMiddle", true, [](BuildAlphaObject& b) { BoxOf(b).center = Vector3(0, 40, 0); }, false},
+    {"ColliderSwitchedOff", true, [](BuildAlphaObject& b) { BoxOf(b).SetEnabled(false); }, false},
+    {"ColliderDestroyed", true, [](BuildAlphaObject& b) { dv::DestroyImmediate(&BoxOf(b)); }, false},
+    {"ColliderReplacedByASphere", true,
+     [](BuildAlphaObject& b) {
+         dv::DestroyImmediate(&BoxOf(b));
+         b.gameObject().AddComponent<dv::SphereCollider>()->isStatic = true;
+     },
+     true},
+    {"ColliderAddedBesideOneSwitchedOff", true,
+     [](BuildAlphaObject& b) {
+         BoxOf(b).SetEnabled(false);
+         b.gameObject().AddComponent<dv::BoxCollider>()->isStatic = true;
+     },
+     true},
+    {"MovedIntoTheLine", false,
+     [](BuildAlphaObject& b) {
+         // Half way between the camera and the building in the line, where nothing else stands.
+         const BuildAlphaObject& inLine = *BuildAlphaObjectMgr::instance()->BuildAlphaObjects[5];
+         b.transform().SetPosition(
+             (dv::Camera::Main()->transform().Position() + inLine.transform().Position()) * 0.5f);
+     },
+     true},
+    {"BoxGrownOverTheLine", false, [](BuildAlphaObject& b) { BoxOf(b).size = Vector3(1000, 1000, 1000); },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, BuildAlphaChangeTest, ::testing::ValuesIn(kBuildingChanges),
+                         [](const ::testing::TestParamInfo<BuildingChange>& info) {
+                             return info.param.name;
+                         });
+
+// Two see-through components on one object: only the first registered one fades, as the lookup
+// by object finds it first.
+TEST_F(BuildAlphaObjectTest, OfTwoBuildingsOnOneObjectOnlyTheFirstFades) {
+    BuildAlphaObject& first = *manager->BuildAlphaObjects[5];
+    auto* second = first.gameObject().AddComponent<BuildAlphaObject>();
+    world.Step(); // its first frame: it registers
+    ASSERT_EQ(manager->BuildAlphaObjects.back().Get(), second);
+    Unit* user = MakeUser();
+    user->transform().SetPosition(Behind(first));
+    world.Step();
+    EXPECT_TRUE(first.Active);
+    EXPECT_FALSE(second->Active);
 }
 
 TEST_F(BuildAlphaObjectTest, NothingFadesOutsideAMatch) {

@@ -15,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -293,6 +296,49 @@ TEST(CrowdSeparationTest, TheGridGivesThePairwiseLoopsResultsToTheLastBit) {
         std::vector<Vector3> again = points;
         separation.PushApart(again, 1.3f);
         EXPECT_EQ(again, grid);
+    }
+}
+
+// The yaw-only turn every leader and civilian takes each step stands for
+// Quaternion::Euler(0, q.eulerAngles().y, 0): any difference, a zero's sign included, would move
+// the match off its course.
+TEST(YawRotationTest, GivesEulerOfTheYawToTheLastBit) {
+    const auto bits = [](const dv::Quaternion& q) {
+        return std::array<uint32_t, 4>{std::bit_cast<uint32_t>(q.x), std::bit_cast<uint32_t>(q.y),
+                                       std::bit_cast<uint32_t>(q.z), std::bit_cast<uint32_t>(q.w)};
+    };
+    std::vector<dv::Quaternion> rotations = {
+        dv::Quaternion::identity,
+        {0.0f, 0.0f, 0.0f, -1.0f},                    // the identity's other sign
+        {0.0f, 1.0f, 0.0f, 0.0f},                     // half a turn
+        {0.0f, -1.0f, 0.0f, 0.0f},                    // half a turn the other way
+        {-0.0f, 0.0f, -0.0f, 1.0f},                   // signed zeros
+        {0.0f, 0.0f, 0.0f, 0.0f},                     // no rotation at all: normalised to identity
+        {0.0f, 3.0f, 0.0f, 4.0f},                     // not unit length
+        dv::Quaternion::Euler(90.0f, 30.0f, 0.0f),    // straight down: the gimbal branch
+        dv::Quaternion::Euler(-90.0f, 200.0f, 10.0f), // straight up, with roll
+        dv::Quaternion::Euler(89.95f, 45.0f, 0.0f),   // just outside the gimbal band
+        dv::Quaternion::Euler(0.0f, 359.9999f, 0.0f), // wraps to 0
+        dv::Quaternion::Euler(0.0f, -0.00001f, 0.0f), // just below 0
+        dv::Quaternion::Euler(0.0f, 180.0f, 0.0f),
+    };
+    dv::RandomGenerator random(4242u);
+    for (int i = 0; i < 2000; ++i) {
+        rotations.push_back(dv::Quaternion::Euler(
+            random.Range(-180.0f, 180.0f), random.Range(-720.0f, 720.0f), random.Range(-180.0f, 180.0f)));
+    }
+    for (int i = 0; i < 500; ++i) {
+        // Level turns, the common case, with the pitch and roll left by lerping toward a look.
+        rotations.push_back(dv::Quaternion::Lerp(
+            dv::Quaternion::Euler(0.0f, random.Range(0.0f, 360.0f), 0.0f),
+            dv::Quaternion::LookRotation(
+                Vector3(random.Range(-1.0f, 1.0f), random.Range(-0.1f, 0.1f), random.Range(-1.0f, 1.0f))),
+            random.Range(0.0f, 1.0f)));
+    }
+    for (size_t i = 0; i < rotations.size(); ++i) {
+        const dv::Quaternion& q = rotations[i];
+        ASSERT_EQ(bits(Unit::YawRotation(q)), bits(dv::Quaternion::Euler(0.0f, q.eulerAngles().y, 0.0f)))
+            << "rotation " << i << ": " << q.x << " " << q.y << " " << q.z << " " << q.w;
     }
 }
 
