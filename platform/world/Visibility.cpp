@@ -98,12 +98,14 @@ void VisibilitySystem::MoveSlot(size_t to, size_t from) {
     m_boxes[to] = m_boxes[from];
     m_shown[to] = m_shown[from];
     m_live[to] = m_live[from];
+    m_slotGroup[to] = m_slotGroup[from];
 }
 
 void VisibilitySystem::MakeHole(size_t slot) {
     Unsettle(slot);
     m_slots[slot] = Slot{};
     m_live[slot] = 0;
+    m_shown[slot] = 0;
     ++m_holes;
 }
 
@@ -117,10 +119,12 @@ void VisibilitySystem::CompactIfSparse() {
     std::vector<Box> boxes;
     std::vector<uint8_t> shown;
     std::vector<uint8_t> live;
+    std::vector<uint32_t> slotGroup;
     slots.reserve(m_slots.size() - m_holes);
     boxes.reserve(m_slots.size() - m_holes);
     shown.reserve(m_slots.size() - m_holes);
     live.reserve(m_slots.size() - m_holes);
+    slotGroup.reserve(m_slots.size() - m_holes);
     for (Group& group : m_groups) {
         const size_t first = slots.size();
         for (uint32_t k = 0; k < group.count; ++k) {
@@ -132,6 +136,7 @@ void VisibilitySystem::CompactIfSparse() {
             boxes.push_back(m_boxes[from]);
             shown.push_back(m_shown[from]);
             live.push_back(m_live[from]);
+            slotGroup.push_back(static_cast<uint32_t>(&group - m_groups.data()));
         }
         group.first = static_cast<uint32_t>(first);
     }
@@ -139,6 +144,7 @@ void VisibilitySystem::CompactIfSparse() {
     m_boxes = std::move(boxes);
     m_shown = std::move(shown);
     m_live = std::move(live);
+    m_slotGroup = std::move(slotGroup);
     m_inside.assign(m_slots.size(), 0);
     m_holes = 0;
     m_cells.clear();
@@ -225,6 +231,7 @@ void VisibilitySystem::Add(BoundsComponent& bounds) {
             m_boxes.emplace_back();
             m_shown.push_back(0);
             m_live.push_back(0);
+            m_slotGroup.push_back(0);
             MoveSlot(to, from + k);
             MakeHole(from + k);
         }
@@ -234,6 +241,7 @@ void VisibilitySystem::Add(BoundsComponent& bounds) {
     m_boxes.emplace_back();
     m_shown.push_back(0);
     m_live.push_back(0);
+    m_slotGroup.push_back(static_cast<uint32_t>(found->second));
     Place(slot, bounds);
     ++group.count;
     m_inside.resize(m_slots.size(), 0);
@@ -262,7 +270,10 @@ void VisibilitySystem::Remove(BoundsComponent& bounds) {
     }
     MakeHole(last);
     --group.count;
-    if (group.count == 0) {
+    if (group.count != 0) {
+        // Its state may have been the removed box's: the step looks at the group again.
+        m_shown[group.first] = kShownUnknown;
+    } else {
         // Its object is watched no more, and a notice it left is taken back: the object may be on
         // its way out.
         Transform& transform = group.object->transform();
@@ -276,15 +287,19 @@ void VisibilitySystem::Remove(BoundsComponent& bounds) {
         }
         transform.Watch(nullptr, 0);
         m_groupOf.erase(found);
-        const size_t last = m_groups.size() - 1;
-        if (index != last) {
+        const size_t lastGroup = m_groups.size() - 1;
+        if (index != lastGroup) {
             // The last group takes its place, and its number, also in a notice it left.
-            m_groups[index] = m_groups[last];
-            m_groupOf[m_groups[index].object->GetInstanceID()] = index;
-            Transform& moved = m_groups[index].object->transform();
-            moved.Watch(&m_changes, static_cast<uint32_t>(index));
-            if (moved.ChangeNoticed()) {
-                std::replace(m_changes.begin(), m_changes.end(), static_cast<uint32_t>(last),
+            Group& moved = m_groups[index];
+            moved = m_groups[lastGroup];
+            m_groupOf[moved.object->GetInstanceID()] = index;
+            for (uint32_t k = 0; k < moved.count; ++k) {
+                m_slotGroup[moved.first + k] = static_cast<uint32_t>(index);
+            }
+            Transform& transform = moved.object->transform();
+            transform.Watch(&m_changes, static_cast<uint32_t>(index));
+            if (transform.ChangeNoticed()) {
+                std::replace(m_changes.begin(), m_changes.end(), static_cast<uint32_t>(lastGroup),
                              static_cast<uint32_t>(index));
             }
         }
@@ -501,10 +516,34 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
     }
     TestBoxes();
 
-    // The groups in their order, so that the notices keep it.
+    // The groups in their order, so that the notices keep it. Only a group with a slot whose
+    // answer differs from what it shows can change (a group's state is that of its slots, and a
+    // removal marks the group's first slot as unknown), so those are found first, eight slots at
+    // a time, and the others passed over.
     const uint8_t* const inside = m_inside.data();
     uint8_t* const shown = m_shown.data();
-    for (Group& group : m_groups) {
+    m_touched.clear();
+    for (size_t i = 0; i < slotCount; i += 8) {
+        uint64_t in = 0;
+        uint64_t was = 0;
+        const size_t bytes = std::min<size_t>(8, slotCount - i);
+        std::memcpy(&in, inside + i, bytes);
+        std::memcpy(&was, shown + i, bytes);
+        if (in != was) {
+            for (size_t k = i; k < i + bytes; ++k) {
+                if (inside[k] != shown[k]) {
+                    m_touched.push_back(m_slotGroup[k]);
+                }
+            }
+        }
+    }
+    std::sort(m_touched.begin(), m_touched.end());
+    m_touched.erase(std::unique(m_touched.begin(), m_touched.end()), m_touched.end());
+    for (uint32_t index : m_touched) {
+        if (index >= m_groups.size()) {
+            continue; // a hole's leftover number (holes show nothing, so none is expected)
+        }
+        Group& group = m_groups[index];
         const uint32_t first = group.first;
         const uint32_t count = group.count;
         if (live[first] == 0) {
@@ -512,12 +551,12 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
         }
         bool visible = false;
         for (uint32_t i = first; i < first + count; ++i) {
-            const bool in = inside[i] != 0;
-            if ((shown[i] != 0) != in) {
+            const uint8_t in = inside[i] != 0 ? 1 : 0;
+            if (shown[i] != in) {
                 shown[i] = in;
-                slots[i].component->m_visible = in;
+                slots[i].component->m_visible = in != 0;
             }
-            visible = visible || in;
+            visible = visible || in != 0;
         }
         if (visible != group.visible) {
             group.visible = visible;

@@ -138,7 +138,10 @@ private:
     std::vector<Box> m_boxes;
     std::vector<uint8_t> m_inside;
     std::vector<uint8_t> m_live;
-    std::vector<uint8_t> m_shown;
+    std::vector<uint8_t> m_shown;      // or kShownUnknown: the group's state is to be worked out again
+    std::vector<uint32_t> m_slotGroup; // by slot: its group's index (any for a hole)
+    std::vector<uint32_t> m_touched;   // the groups this step looks at
+    static constexpr uint8_t kShownUnknown = 2;
     size_t m_holes = 0;
     std::vector<Cell> m_cells;
     std::unordered_map<int64_t, int32_t> m_cellAt; // ground square -> index in m_cells
