@@ -99,6 +99,7 @@ void GameObject::CollectActivityChange(bool now, std::vector<Ref<GameObject>>& c
             continue; // held back by its own flags, or already there: its subtree is unaffected
         }
         go->m_activeInHierarchy = now;
+        go->m_transform.NoticeChange();
         changed.emplace_back(go);
         const auto& children = go->m_transform.Children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {

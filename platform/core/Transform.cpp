@@ -75,12 +75,16 @@ void Transform::PositionChanged() {
 }
 
 void Transform::DropWorldMatrices() {
-    if (!m_worldValid && (m_kept.load(std::memory_order_relaxed) & kKeptBelow) == 0) {
+    const uint8_t kept = m_kept.load(std::memory_order_relaxed);
+    if (!m_worldValid && (kept & kKeptBelow) == 0) {
         return; // nothing below has a matrix or a kept pose either
+    }
+    if (m_worldValid && (kept & kWatched) != 0) {
+        NoticeChange();
     }
     m_worldValid = false;
     m_inverseValid = false;
-    m_kept.store(0, std::memory_order_relaxed);
+    m_kept.store(m_kept.load(std::memory_order_relaxed) & (kWatched | kNoticed), std::memory_order_relaxed);
     if (m_hasChildren) {
         for (Transform* child : m_children) {
             child->DropWorldMatrices();

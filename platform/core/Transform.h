@@ -173,6 +173,48 @@ private:
     mutable Matrix4x4 m_local;
     mutable Matrix4x4 m_world;
     mutable Matrix4x4 m_worldInverse;
+
+public:
+    // Change notices for a system that keeps what it worked out from world matrices (the
+    // visibility step keeps world boxes): a watched transform appends the watcher's number for
+    // it to the watcher's list when its cached world matrix is dropped (it moved, or something
+    // above it did) or its object's active state changes, once until the watcher takes the
+    // notice. So while a watched transform has no notice pending, its WorldMatrixStamp() and its
+    // object's active state are what they were when the notice was last taken. One watcher per
+    // transform; main thread only.
+    using ChangeList = std::vector<uint32_t>;
+    // Starts watching into `list` with the watcher's number `tag` (nullptr: stops). A notice
+    // still pending stays in the old list: the watcher takes it out.
+    void Watch(ChangeList* list, uint32_t tag) {
+        m_watchList = list;
+        m_watchTag = tag;
+        const uint8_t kept = m_kept.load(std::memory_order_relaxed);
+        m_kept.store(list != nullptr ? static_cast<uint8_t>(kept | kWatched)
+                                     : static_cast<uint8_t>(kept & ~kWatched),
+                     std::memory_order_relaxed);
+    }
+    uint32_t WatchTag() const { return m_watchTag; }
+    bool ChangeNoticed() const { return (m_kept.load(std::memory_order_relaxed) & kNoticed) != 0; }
+    void TakeChangeNotice() {
+        const uint8_t kept = m_kept.load(std::memory_order_relaxed);
+        m_kept.store(static_cast<uint8_t>(kept & ~kNoticed), std::memory_order_relaxed);
+    }
+
+private:
+    // Two more bits of m_kept, which a drop reads anyway (so an unwatched transform's drop reads
+    // nothing more, and a watcher taking a notice touches no other line): watched, and a notice
+    // pending. Every store of m_kept keeps them.
+    static constexpr uint8_t kWatched = 16;
+    static constexpr uint8_t kNoticed = 32;
+    void NoticeChange() {
+        const uint8_t kept = m_kept.load(std::memory_order_relaxed);
+        if ((kept & (kWatched | kNoticed)) == kWatched) {
+            m_kept.store(static_cast<uint8_t>(kept | kNoticed), std::memory_order_relaxed);
+            m_watchList->push_back(m_watchTag);
+        }
+    }
+    ChangeList* m_watchList = nullptr;
+    uint32_t m_watchTag = 0;
 };
 
 } // namespace dv

@@ -69,12 +69,21 @@ void VisibilitySystem::Loose::Reserve(size_t n) {
     }
 }
 
+VisibilitySystem::~VisibilitySystem() {
+    // Whatever is still watched stops being so: its transform may outlive the system.
+    for (Group& group : m_groups) {
+        group.object->transform().Watch(nullptr, 0);
+        group.object->transform().TakeChangeNotice();
+    }
+}
+
 void VisibilitySystem::Place(size_t slot, BoundsComponent& bounds) {
     m_slots[slot] = Slot{};
     m_slots[slot].component = &bounds;
     m_slots[slot].object = &bounds.gameObject();
     m_boxes[slot] = Box{};
     m_shown[slot] = bounds.m_visible;
+    m_live[slot] = bounds.gameObject().ActiveInHierarchy();
     bounds.m_slot = static_cast<uint32_t>(slot);
 }
 
@@ -88,11 +97,15 @@ void VisibilitySystem::MoveSlot(size_t to, size_t from) {
     m_slots[to].component->m_slot = static_cast<uint32_t>(to);
     m_boxes[to] = m_boxes[from];
     m_shown[to] = m_shown[from];
+    m_live[to] = m_live[from];
+    m_slotGroup[to] = m_slotGroup[from];
 }
 
 void VisibilitySystem::MakeHole(size_t slot) {
     Unsettle(slot);
     m_slots[slot] = Slot{};
+    m_live[slot] = 0;
+    m_shown[slot] = 0;
     ++m_holes;
 }
 
@@ -105,9 +118,13 @@ void VisibilitySystem::CompactIfSparse() {
     std::vector<Slot> slots;
     std::vector<Box> boxes;
     std::vector<uint8_t> shown;
+    std::vector<uint8_t> live;
+    std::vector<uint32_t> slotGroup;
     slots.reserve(m_slots.size() - m_holes);
     boxes.reserve(m_slots.size() - m_holes);
     shown.reserve(m_slots.size() - m_holes);
+    live.reserve(m_slots.size() - m_holes);
+    slotGroup.reserve(m_slots.size() - m_holes);
     for (Group& group : m_groups) {
         const size_t first = slots.size();
         for (uint32_t k = 0; k < group.count; ++k) {
@@ -118,14 +135,17 @@ void VisibilitySystem::CompactIfSparse() {
             slots.back().component->m_slot = static_cast<uint32_t>(slots.size() - 1);
             boxes.push_back(m_boxes[from]);
             shown.push_back(m_shown[from]);
+            live.push_back(m_live[from]);
+            slotGroup.push_back(static_cast<uint32_t>(&group - m_groups.data()));
         }
         group.first = static_cast<uint32_t>(first);
     }
     m_slots = std::move(slots);
     m_boxes = std::move(boxes);
     m_shown = std::move(shown);
+    m_live = std::move(live);
+    m_slotGroup = std::move(slotGroup);
     m_inside.assign(m_slots.size(), 0);
-    m_live.assign(m_slots.size(), 0);
     m_holes = 0;
     m_cells.clear();
     m_cellAt.clear();
@@ -195,6 +215,7 @@ void VisibilitySystem::Add(BoundsComponent& bounds) {
     GameObject* object = &bounds.gameObject();
     auto found = m_groupOf.find(object->GetInstanceID());
     if (found == m_groupOf.end()) {
+        object->transform().Watch(&m_changes, static_cast<uint32_t>(m_groups.size()));
         m_groupOf.emplace(object->GetInstanceID(), m_groups.size());
         m_groups.push_back({object, static_cast<uint32_t>(m_slots.size()), 0, false});
         found = m_groupOf.find(object->GetInstanceID());
@@ -209,6 +230,8 @@ void VisibilitySystem::Add(BoundsComponent& bounds) {
             m_slots.emplace_back();
             m_boxes.emplace_back();
             m_shown.push_back(0);
+            m_live.push_back(0);
+            m_slotGroup.push_back(0);
             MoveSlot(to, from + k);
             MakeHole(from + k);
         }
@@ -217,10 +240,11 @@ void VisibilitySystem::Add(BoundsComponent& bounds) {
     m_slots.emplace_back();
     m_boxes.emplace_back();
     m_shown.push_back(0);
+    m_live.push_back(0);
+    m_slotGroup.push_back(static_cast<uint32_t>(found->second));
     Place(slot, bounds);
     ++group.count;
     m_inside.resize(m_slots.size(), 0);
-    m_live.resize(m_slots.size(), 0);
     CompactIfSparse();
 }
 
@@ -246,11 +270,38 @@ void VisibilitySystem::Remove(BoundsComponent& bounds) {
     }
     MakeHole(last);
     --group.count;
-    if (group.count == 0) {
+    if (group.count != 0) {
+        // Its state may have been the removed box's: the step looks at the group again.
+        m_shown[group.first] = kShownUnknown;
+    } else {
+        // Its object is watched no more, and a notice it left is taken back: the object may be on
+        // its way out.
+        Transform& transform = group.object->transform();
+        if (transform.ChangeNoticed()) {
+            auto notice = std::find(m_changes.begin(), m_changes.end(), static_cast<uint32_t>(index));
+            if (notice != m_changes.end()) {
+                *notice = m_changes.back();
+                m_changes.pop_back();
+            }
+            transform.TakeChangeNotice();
+        }
+        transform.Watch(nullptr, 0);
         m_groupOf.erase(found);
-        if (index + 1 != m_groups.size()) {
-            m_groups[index] = m_groups.back();
-            m_groupOf[m_groups[index].object->GetInstanceID()] = index;
+        const size_t lastGroup = m_groups.size() - 1;
+        if (index != lastGroup) {
+            // The last group takes its place, and its number, also in a notice it left.
+            Group& moved = m_groups[index];
+            moved = m_groups[lastGroup];
+            m_groupOf[moved.object->GetInstanceID()] = index;
+            for (uint32_t k = 0; k < moved.count; ++k) {
+                m_slotGroup[moved.first + k] = static_cast<uint32_t>(index);
+            }
+            Transform& transform = moved.object->transform();
+            transform.Watch(&m_changes, static_cast<uint32_t>(index));
+            if (transform.ChangeNoticed()) {
+                std::replace(m_changes.begin(), m_changes.end(), static_cast<uint32_t>(lastGroup),
+                             static_cast<uint32_t>(index));
+            }
         }
         m_groups.pop_back();
     }
@@ -332,6 +383,7 @@ void TestAll(const Planes& f, const float* cx, const float* cy, const float* cz,
 void VisibilitySystem::TestBoxes() {
     std::fill(m_inside.begin(), m_inside.end(), uint8_t{0});
     RefreshCells();
+    uint8_t* const inside = m_inside.data();
     const size_t moving = m_loose.count;
     for (const Frustum& frustum : m_frusta) {
         const Planes f(frustum);
@@ -344,8 +396,8 @@ void VisibilitySystem::TestBoxes() {
             case Side::Out:
                 break;
             case Side::In:
-                for (uint32_t i : cell.slots) {
-                    m_inside[i] = 1;
+                for (const uint32_t *i = cell.slots.data(), *end = i + cell.slots.size(); i != end; ++i) {
+                    inside[*i] = 1;
                 }
                 break;
             case Side::Edge:
@@ -358,8 +410,58 @@ void VisibilitySystem::TestBoxes() {
         const size_t n = m_loose.count;
         TestAll(f, m_loose.cx.data(), m_loose.cy.data(), m_loose.cz.data(), m_loose.ex.data(),
                 m_loose.ey.data(), m_loose.ez.data(), m_loose.inside.data(), n);
+        const uint32_t* const slot = m_loose.slot.data();
+        const uint8_t* const looseInside = m_loose.inside.data();
         for (size_t k = 0; k < n; ++k) {
-            m_inside[m_loose.slot[k]] |= m_loose.inside[k];
+            inside[slot[k]] |= looseInside[k];
+        }
+    }
+}
+
+void VisibilitySystem::TakeChangeNotices() {
+    // A notice's object and transform are asked for a few notices ahead, so that the reads
+    // overlap instead of waiting on each in turn.
+    const size_t count = m_changes.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (k + kPrefetchAhead < count) {
+            const Group& ahead = m_groups[m_changes[k + kPrefetchAhead]];
+            ahead.object->PrefetchActiveAndPose();
+            const auto* local = reinterpret_cast<const char*>(&m_slots[ahead.first].component->localBounds);
+            __builtin_prefetch(local);
+            __builtin_prefetch(local + sizeof(Bounds) - 1);
+        }
+        const Group& group = m_groups[m_changes[k]];
+        group.object->transform().TakeChangeNotice();
+        const uint8_t live = group.object->ActiveInHierarchy() ? 1 : 0;
+        for (uint32_t n = 0; n < group.count; ++n) {
+            const size_t i = group.first + n;
+            m_live[i] = live;
+            m_slots[i].recheck = true;
+            if (live != 0) {
+                Refresh(i);
+            }
+        }
+    }
+    m_changes.clear();
+}
+
+void VisibilitySystem::Refresh(size_t i) {
+    Slot& s = m_slots[i];
+    s.recheck = false;
+    const Transform& t = s.object->transform();
+    const uint64_t stamp = t.WorldMatrixStamp();
+    const Bounds& local = s.component->localBounds;
+    if (stamp != s.stamp || std::memcmp(&local, &s.local, sizeof(Bounds)) != 0) {
+        s.stamp = stamp;
+        s.local = local;
+        const Bounds box = local.Transformed(t.LocalToWorldMatrix());
+        Bounds& world = m_boxes[i].world;
+        if (std::memcmp(&box, &world, sizeof(Bounds)) != 0) {
+            world = box;
+            if (s.cell >= 0) {
+                Unsettle(i);
+            }
+            s.stillSteps = 0;
         }
     }
 }
@@ -374,44 +476,32 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
     }
     m_notices.clear();
 
-    // Bring every world box up to date. The slots lie side by side, the objects and components
-    // they point to all over the heap: those are asked for a few slots ahead, so that the reads
-    // overlap instead of waiting on each in turn. Most boxes (the buildings) keep their box and,
-    // once they have kept still for a while, sit in a cell; the rest are gathered to be tested
-    // one by one.
+    // Bring every world box up to date. Only the objects that left a notice since the last step
+    // (they moved, something above them did, or they were shown or hidden) have their active
+    // state and transform read again, and their boxes made first.
+    TakeChangeNotices();
+    // Then every slot of an active object in turn: a local box may have been written since, and
+    // a new slot has no box yet. Most boxes (the buildings) keep theirs and, once they have kept
+    // still for a while, sit in a cell; the rest are gathered to be tested one by one.
+    // (The arrays are read through plain pointers: the byte stores in these loops could alias a
+    // vector's own fields, which would have them read again at every slot.)
     const size_t slotCount = m_slots.size();
     m_loose.Reserve(slotCount);
     m_loose.count = 0;
+    Slot* const slots = m_slots.data();
+    const uint8_t* const live = m_live.data();
     for (size_t i = 0; i < slotCount; ++i) {
-        if (i + kSlotsAhead < slotCount) {
-            const Slot& ahead = m_slots[i + kSlotsAhead];
-            if (ahead.object != nullptr) {
-                ahead.object->PrefetchActiveAndPose();
-                const auto* local = reinterpret_cast<const char*>(&ahead.component->localBounds);
-                __builtin_prefetch(local);
-                __builtin_prefetch(local + sizeof(Bounds) - 1);
-            }
+        if (i + kSlotsAhead < slotCount && live[i + kSlotsAhead] != 0) {
+            const auto* local = reinterpret_cast<const char*>(&slots[i + kSlotsAhead].component->localBounds);
+            __builtin_prefetch(local);
+            __builtin_prefetch(local + sizeof(Bounds) - 1);
         }
-        Slot& s = m_slots[i];
-        m_live[i] = s.object != nullptr && s.object->ActiveInHierarchy();
-        if (!m_live[i]) {
+        if (live[i] == 0) {
             continue;
         }
-        const Transform& t = s.object->transform();
-        const uint64_t stamp = t.WorldMatrixStamp();
-        const Bounds& local = s.component->localBounds;
-        if (stamp != s.stamp || std::memcmp(&local, &s.local, sizeof(Bounds)) != 0) {
-            s.stamp = stamp;
-            s.local = local;
-            const Bounds box = local.Transformed(t.LocalToWorldMatrix());
-            Bounds& world = m_boxes[i].world;
-            if (std::memcmp(&box, &world, sizeof(Bounds)) != 0) {
-                world = box;
-                if (s.cell >= 0) {
-                    Unsettle(i);
-                }
-                s.stillSteps = 0;
-            }
+        Slot& s = slots[i];
+        if (s.recheck || std::memcmp(&s.component->localBounds, &s.local, sizeof(Bounds)) != 0) {
+            Refresh(i);
         }
         if (s.cell < 0) {
             if (s.stillSteps < kStillSteps) {
@@ -426,20 +516,47 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
     }
     TestBoxes();
 
-    // The groups in their order, so that the notices keep it.
-    for (Group& group : m_groups) {
-        if (!m_live[group.first]) {
+    // The groups in their order, so that the notices keep it. Only a group with a slot whose
+    // answer differs from what it shows can change (a group's state is that of its slots, and a
+    // removal marks the group's first slot as unknown), so those are found first, eight slots at
+    // a time, and the others passed over.
+    const uint8_t* const inside = m_inside.data();
+    uint8_t* const shown = m_shown.data();
+    m_touched.clear();
+    for (size_t i = 0; i < slotCount; i += 8) {
+        uint64_t in = 0;
+        uint64_t was = 0;
+        const size_t bytes = std::min<size_t>(8, slotCount - i);
+        std::memcpy(&in, inside + i, bytes);
+        std::memcpy(&was, shown + i, bytes);
+        if (in != was) {
+            for (size_t k = i; k < i + bytes; ++k) {
+                if (inside[k] != shown[k]) {
+                    m_touched.push_back(m_slotGroup[k]);
+                }
+            }
+        }
+    }
+    std::sort(m_touched.begin(), m_touched.end());
+    m_touched.erase(std::unique(m_touched.begin(), m_touched.end()), m_touched.end());
+    for (uint32_t index : m_touched) {
+        if (index >= m_groups.size()) {
+            continue; // a hole's leftover number (holes show nothing, so none is expected)
+        }
+        Group& group = m_groups[index];
+        const uint32_t first = group.first;
+        const uint32_t count = group.count;
+        if (live[first] == 0) {
             continue; // inactive: not tested, keeps its state
         }
         bool visible = false;
-        for (uint32_t k = 0; k < group.count; ++k) {
-            const size_t i = group.first + k;
-            const bool inside = m_inside[i] != 0;
-            if ((m_shown[i] != 0) != inside) {
-                m_shown[i] = inside;
-                m_slots[i].component->m_visible = inside;
+        for (uint32_t i = first; i < first + count; ++i) {
+            const uint8_t in = inside[i] != 0 ? 1 : 0;
+            if (shown[i] != in) {
+                shown[i] = in;
+                slots[i].component->m_visible = in != 0;
             }
-            visible = visible || inside;
+            visible = visible || in != 0;
         }
         if (visible != group.visible) {
             group.visible = visible;

@@ -16,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Matrix4x4.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 #include "platform/world/Bounds.h"
 
 #include <array>
@@ -39,6 +40,11 @@ struct Frustum {
 
 class VisibilitySystem {
 public:
+    VisibilitySystem() = default;
+    VisibilitySystem(const VisibilitySystem&) = delete;
+    VisibilitySystem& operator=(const VisibilitySystem&) = delete;
+    ~VisibilitySystem();
+
     void Add(BoundsComponent& bounds);
     void Remove(BoundsComponent& bounds);
 
@@ -56,8 +62,10 @@ private:
         uint32_t count;
         bool visible = false;
     };
-    // One bounds component and what its world box was made from: what the step reads of every
-    // slot, every time. A slot without a component is a hole left by a removal.
+    // One bounds component and what its world box was made from. A slot without a component is
+    // a hole left by a removal. The object's transform is watched (Transform::Watch): only a slot
+    // whose object has a change notice (or a new slot) reads the transform's stamp; every step
+    // reads the component's local box, which is a plain field anyone may write.
     struct Slot {
         BoundsComponent* component = nullptr;
         GameObject* object = nullptr;
@@ -65,6 +73,7 @@ private:
         Bounds local;            // the component's localBounds it was made from
         int32_t cell = -1;       // the cell of still boxes holding this one, -1: none
         uint16_t stillSteps = 0; // steps in a row its box came out the same
+        bool recheck = true;     // the stamp is to be read again (a notice, or a new slot)
     };
     // The rest of a slot, read when its box is made, joins or leaves a cell or is tested alone.
     struct Box {
@@ -106,6 +115,11 @@ private:
     };
 
     void Place(size_t slot, BoundsComponent& bounds);
+    // Takes the notices the watched transforms left: their slots' active state is read again and
+    // the boxes of the active ones made again where their stamps or local boxes changed.
+    void TakeChangeNotices();
+    // Makes the slot's world box again if its stamp or local box differ from what it was made of.
+    void Refresh(size_t slot);
     void MoveSlot(size_t to, size_t from);
     void MakeHole(size_t slot);
     void CompactIfSparse();
@@ -118,13 +132,16 @@ private:
     std::vector<Group> m_groups;               // in the order the notices go out
     std::unordered_map<int, size_t> m_groupOf; // object instance id -> index in m_groups
     // Side by side, by slot: the slot, its box, whether it meets a view this step, whether its
-    // object is active (its box tested) this step, and its component's IsVisible() (kept here to
-    // spare reading the component).
+    // object is active (its box tested; as of the last notice), and its component's IsVisible()
+    // (kept here to spare reading the component).
     std::vector<Slot> m_slots;
     std::vector<Box> m_boxes;
     std::vector<uint8_t> m_inside;
     std::vector<uint8_t> m_live;
-    std::vector<uint8_t> m_shown;
+    std::vector<uint8_t> m_shown;      // or kShownUnknown: the group's state is to be worked out again
+    std::vector<uint32_t> m_slotGroup; // by slot: its group's index (any for a hole)
+    std::vector<uint32_t> m_touched;   // the groups this step looks at
+    static constexpr uint8_t kShownUnknown = 2;
     size_t m_holes = 0;
     std::vector<Cell> m_cells;
     std::unordered_map<int64_t, int32_t> m_cellAt; // ground square -> index in m_cells
@@ -132,6 +149,9 @@ private:
     Loose m_loose;
     std::vector<Frustum> m_frusta;
     std::vector<Notice> m_notices;
+    // Filled by the watched transforms (one per group's object, its number the group's index),
+    // emptied by each step.
+    Transform::ChangeList m_changes;
 };
 
 } // namespace dv

@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace dvtest {
 namespace {
@@ -456,6 +457,120 @@ TEST_F(Transforms, KeptWorldPositionsAndRotationsFollowEveryChangeAboveThem) {
             EXPECT_TRUE(SameBits(t->Position(), ChainPosition(*t))) << t->Name() << ", asked again";
             EXPECT_TRUE(SameBits(t->InverseTransformPoint(probe), ChainInverse(*t, probe))) << t->Name();
         }
+    }
+}
+
+// A watched transform notices every change of its world matrix and of its object's active
+// state, once until the notice is taken; while it has none, its stamp and active state must be
+// what they were. Root -> Middle -> Leaf (watched), and Other elsewhere; every matrix and kept
+// position is asked for first, so that a drop walks the whole chain.
+TEST_F(Transforms, AWatchedTransformNoticesEveryChangeOfItsMatrixOrActiveState) {
+    using Change =
+        std::function<void(Transform & root, Transform & middle, Transform & leaf, Transform & other)>;
+    const Change nothing = [](Transform&, Transform&, Transform&, Transform&) {};
+    const Change rootMoves = [](Transform& r, Transform&, Transform&, Transform&) {
+        r.SetLocalPosition({4, 0, 0});
+    };
+    const struct {
+        const char* what;
+        Change before; // its notice is taken, the leaf's matrix is not read after it
+        Change change;
+        bool noticed;
+    } cases[] = {
+        {"leaf moves", nothing,
+         [](Transform&, Transform&, Transform& l, Transform&) {
+             l.SetLocalPosition({1, 0, 0});
+         },
+         true},
+        {"root turns", nothing,
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalEulerAngles({0, 30, 0});
+         },
+         true},
+        {"middle scales", nothing,
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetLocalScale({2, 2, 2});
+         },
+         true},
+        {"leaf re-parented", nothing,
+         [](Transform&, Transform&, Transform& l, Transform& o) { l.SetParent(&o, false); }, true},
+        {"root moves twice, the leaf read in between", nothing,
+         [](Transform& r, Transform&, Transform& l, Transform&) {
+             r.SetLocalPosition({0, 1, 0});
+             (void)l.LocalToWorldMatrix();
+             r.SetLocalPosition({0, 2, 0});
+         },
+         true},
+        {"middle hidden", nothing,
+         [](Transform&, Transform& m, Transform&, Transform&) { m.gameObject().SetActive(false); }, true},
+        {"leaf hidden, its matrix not built again since a move", rootMoves,
+         [](Transform&, Transform&, Transform& l, Transform&) { l.gameObject().SetActive(false); }, true},
+        {"hidden middle shown again",
+         [](Transform&, Transform& m, Transform&, Transform&) { m.gameObject().SetActive(false); },
+         [](Transform&, Transform& m, Transform&, Transform&) { m.gameObject().SetActive(true); }, true},
+        {"other moves", nothing,
+         [](Transform&, Transform&, Transform&, Transform& o) {
+             o.SetLocalPosition({0, 0, 3});
+         },
+         false},
+        {"root hidden over a hidden middle",
+         [](Transform&, Transform& m, Transform&, Transform&) { m.gameObject().SetActive(false); },
+         [](Transform& r, Transform&, Transform&, Transform&) { r.gameObject().SetActive(false); }, false},
+        {"root moves again before the leaf's matrix is built", rootMoves,
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalPosition({5, 0, 0});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform& root = Make("Root");
+        Transform& middle = Make("Middle");
+        Transform& leaf = Make("Leaf");
+        Transform& other = Make("Other");
+        middle.SetParent(&root, false);
+        leaf.SetParent(&middle, false);
+        leaf.SetLocalPosition({0, 0, 2});
+        std::vector<uint32_t> notices;
+        leaf.Watch(&notices, 7);
+        for (const Transform* t : {&root, &middle, &leaf, &other}) {
+            (void)t->LocalToWorldMatrix();
+            (void)t->Position();
+        }
+        // A first change, its notice taken: the watch must outlive a drop.
+        root.SetLocalPosition({0, 0, 1});
+        ASSERT_EQ(notices, std::vector<uint32_t>{7});
+        leaf.TakeChangeNotice();
+        notices.clear();
+        (void)leaf.LocalToWorldMatrix();
+        const uint64_t stamp = leaf.WorldMatrixStamp();
+        c.before(root, middle, leaf, other);
+        const bool built = notices.empty(); // else the leaf's matrix was dropped and is not read again
+        leaf.TakeChangeNotice();
+        notices.clear();
+        const bool active = leaf.gameObject().ActiveInHierarchy();
+
+        c.change(root, middle, leaf, other);
+
+        EXPECT_EQ(leaf.ChangeNoticed(), c.noticed);
+        EXPECT_EQ(notices, c.noticed ? std::vector<uint32_t>{7} : std::vector<uint32_t>{});
+        EXPECT_EQ(leaf.WatchTag(), 7u);
+        if (!c.noticed) {
+            EXPECT_EQ(leaf.gameObject().ActiveInHierarchy(), active);
+            if (built) {
+                EXPECT_EQ(leaf.WorldMatrixStamp(), stamp);
+            }
+        }
+        // Nothing more is appended until the notice is taken; once the watch ends, nothing at all.
+        leaf.SetLocalPosition({9, 9, 9});
+        (void)leaf.LocalToWorldMatrix();
+        leaf.SetLocalPosition({8, 8, 8});
+        EXPECT_EQ(notices.size(), 1u);
+        leaf.Watch(nullptr, 0);
+        leaf.TakeChangeNotice();
+        (void)leaf.LocalToWorldMatrix();
+        root.SetLocalPosition({0, 7, 0});
+        EXPECT_EQ(notices.size(), 1u);
     }
 }
 

@@ -323,4 +323,129 @@ TEST_F(VisibilityTest, KeptAndGatheredBoxesAnswerAsAFreshTest) {
     EXPECT_GT(checked, 100000) << "the check ran over the city";
 }
 
+// Only objects that left a change notice have their transform read again, so every way an
+// object's box or active state can change must leave one, also for boxes long settled in a
+// cell. Each case starts from a fresh scene: the model under a parent under a holder, other
+// models before and after it (whose removal moves the watched objects' places around), every
+// box settled; after the change every box must answer as a fresh test, the model included.
+TEST(VisibilityNotices, EveryChangeToASettledModelIsSeenAtTheNextStep) {
+    auto makeModel = [](const char* name, dv::Vector3 position) {
+        auto* go = dv::GameObject::Create(name);
+        go->transform().SetPosition(position);
+        go->AddComponent<dv::SkinnedMeshRenderer>()->localBounds = dv::Bounds({0, 1, 0}, {1, 2, 1});
+        go->AddComponent<NoticeLog>();
+        return go;
+    };
+    struct Scene {
+        dv::GameObject* holder;
+        dv::GameObject* parent;
+        dv::GameObject* model; // in view, at (0, 0, 10)
+        dv::GameObject* first; // the first model made, in view
+        dv::GameObject* last;  // the last one made, in view
+    };
+    const struct {
+        const char* what;
+        std::function<void(Scene&, dvtest::TestWorld&)> change;
+        bool visible; // the model's answer after it
+    } cases[] = {
+        {"holder moved behind the camera",
+         [&](Scene& s, dvtest::TestWorld&) {
+             s.holder->transform().SetPosition({0, 0, -40});
+         },
+         false},
+        {"parent turned round",
+         [&](Scene& s, dvtest::TestWorld&) {
+             s.parent->transform().SetEulerAngles({0, 180, 0});
+         },
+         false},
+        {"model put under an object behind the camera",
+         [&](Scene& s, dvtest::TestWorld&) {
+             auto* behind = dv::GameObject::Create("Behind");
+             behind->transform().SetPosition({0, 0, -40});
+             s.model->transform().SetParent(&behind->transform(), false);
+         },
+         false},
+        {"local box moved to the side",
+         [&](Scene& s, dvtest::TestWorld&) {
+             s.model->GetComponent<dv::SkinnedMeshRenderer>()->localBounds.center = {500, 0, 0};
+         },
+         false},
+        {"parent hidden, holder moved away, parent shown",
+         [](Scene& s, dvtest::TestWorld& world) {
+             s.parent->SetActive(false);
+             world.Step();
+             s.holder->transform().SetPosition({0, 0, -40});
+             s.parent->SetActive(true);
+         },
+         false},
+        {"model hidden and shown in the same frame after a move",
+         [&](Scene& s, dvtest::TestWorld&) {
+             s.model->SetActive(false);
+             s.model->transform().SetLocalPosition({0, 0, -50});
+             s.model->SetActive(true);
+         },
+         false},
+        {"the first model destroyed, the last one moved away",
+         [&](Scene& s, dvtest::TestWorld&) {
+             dv::DestroyImmediate(s.first);
+             s.first = nullptr;
+             makeModel("New", {3, 0, 10});
+             s.last->transform().SetPosition({0, 0, -40});
+         },
+         true},
+        {"a moved model destroyed before the step",
+         [&](Scene& s, dvtest::TestWorld&) {
+             s.first->transform().SetPosition({0, 0, -40});
+             dv::DestroyImmediate(s.first);
+             s.first = nullptr;
+             s.model->transform().SetPosition({0, 0, -40});
+         },
+         false},
+        {"the model's renderer destroyed, a probe behind it left",
+         [&](Scene& s, dvtest::TestWorld&) {
+             s.model->AddComponent<dv::VisibilityProbe>()->localBounds = dv::Bounds({0, 0, -30}, {1, 1, 1});
+             dv::DestroyImmediate(s.model->GetComponent<dv::SkinnedMeshRenderer>());
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dvtest::TestWorld fresh;
+        auto* camGo = dv::GameObject::Create("Camera");
+        camGo->AddComponent<dv::Camera>()->farClipPlane = 100.0f;
+        Scene s{};
+        s.first = makeModel("First", {-2, 0, 10});
+        for (int i = 0; i < 20; ++i) {
+            makeModel(("Filler" + std::to_string(i)).c_str(), {static_cast<float>(i * 5 - 50), 0, 30});
+        }
+        s.holder = dv::GameObject::Create("Holder");
+        s.parent = dv::GameObject::Create("Parent");
+        s.parent->transform().SetParent(&s.holder->transform(), false);
+        s.model = makeModel("Model", {0, 0, 10});
+        s.model->transform().SetParent(&s.parent->transform(), true);
+        s.last = makeModel("Last", {2, 0, 10});
+        fresh.Step(60);
+        ASSERT_TRUE(s.model->GetComponent<dv::Renderer>()->isVisible());
+        LogOf(s.model).Take();
+
+        c.change(s, fresh);
+        fresh.Step();
+
+        EXPECT_EQ(dv::WorldSystems::Get().Visibility().IsVisible(*s.model), c.visible);
+        EXPECT_EQ(LogOf(s.model).Take(), c.visible ? Notices{} : Notices({"Invisible"}));
+        const dv::Frustum view =
+            dv::Frustum::FromMatrix(camGo->GetComponent<dv::Camera>()->ProjectionMatrix() *
+                                    camGo->GetComponent<dv::Camera>()->WorldToCameraMatrix());
+        std::vector<dv::BoundsComponent*> all;
+        for (dv::GameObject* go : {s.model, s.first, s.last}) {
+            if (go != nullptr) {
+                go->GetComponents(all);
+            }
+        }
+        for (const dv::BoundsComponent* b : all) {
+            EXPECT_EQ(b->IsVisible(), view.Intersects(b->WorldBounds())) << b->gameObject().Name();
+        }
+    }
+}
+
 } // namespace
