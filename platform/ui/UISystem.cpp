@@ -166,6 +166,43 @@ const UISystem::PanelFacts& UISystem::FactsOf(const UIPanel& panel, const Transf
     return m_panelFacts.back();
 }
 
+void UISystem::SortItems() {
+    // Far panels first; within a panel by depth; ties keep tree order.
+    const auto drawnBefore = [this](uint32_t a, uint32_t b) {
+        const Item& x = m_items[a];
+        const Item& y = m_items[b];
+        if (x.z != y.z) {
+            return x.z > y.z;
+        }
+        if (x.panelDepth != y.panelDepth) {
+            return x.panelDepth < y.panelDepth;
+        }
+        if (x.widgetDepth != y.widgetDepth) {
+            return x.widgetDepth < y.widgetDepth;
+        }
+        return x.order < y.order;
+    };
+    // The order only depends on these three per item (tree order rises with the index), so the
+    // same values as last time, index by index, give last time's order.
+    bool same = m_sortedKeys.size() == m_items.size();
+    for (size_t i = 0; same && i < m_items.size(); ++i) {
+        const SortKey& key = m_sortedKeys[i];
+        const Item& item = m_items[i];
+        same = key.z == item.z && key.panelDepth == item.panelDepth && key.widgetDepth == item.widgetDepth;
+    }
+    if (same) {
+        return;
+    }
+    m_sortedKeys.clear();
+    m_drawOrder.clear();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
+        m_sortedKeys.push_back({item.z, item.panelDepth, item.widgetDepth});
+        m_drawOrder.push_back(static_cast<uint32_t>(i));
+    }
+    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(), drawnBefore);
+}
+
 void UISystem::Build(bool draw) {
     m_stale = !draw;
     m_items.clear();
@@ -226,23 +263,11 @@ void UISystem::Build(bool draw) {
         }
     }
 
-    // Far panels first; within a panel by depth; ties keep tree order.
-    std::stable_sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
-        if (a.z != b.z) {
-            return a.z > b.z;
-        }
-        if (a.panelDepth != b.panelDepth) {
-            return a.panelDepth < b.panelDepth;
-        }
-        if (a.widgetDepth != b.widgetDepth) {
-            return a.widgetDepth < b.widgetDepth;
-        }
-        return a.order < b.order;
-    });
+    SortItems();
 
     if (!draw) {
-        for (const Item& item : m_items) {
-            item.widget->Settle();
+        for (const uint32_t index : m_drawOrder) {
+            m_items[index].widget->Settle();
         }
         return;
     }
@@ -250,7 +275,8 @@ void UISystem::Build(bool draw) {
     // order above already is the drawing order.
     bool clipped = false;
     Rect2D clip;
-    for (const Item& item : m_items) {
+    for (const uint32_t index : m_drawOrder) {
+        const Item& item = m_items[index];
         if (item.clipped) {
             if (!clipped || !(clip == item.clip)) {
                 m_batch.SetClip(item.clip);
