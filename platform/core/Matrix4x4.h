@@ -75,24 +75,21 @@ struct Matrix4x4 {
     //   and 1 for column 3.
     // With an infinite or NaN entry operator* may put NaNs where this keeps the exact zeros.
     Matrix4x4 MultiplyAffine(const Matrix4x4& b) const {
-        Matrix4x4 r; // zeros: the bottom row of columns 0-2
-        for (int c = 0; c < 3; ++c) {
-            for (int row = 0; row < 3; ++row) {
+        // Column by column, all four rows at once (the bottom row comes out as +0, and 1 in
+        // the translation column, from a's own zeros and one).
+        Matrix4x4 r;
+        for (int c = 0; c < 4; ++c) {
+            for (int row = 0; row < 4; ++row) {
                 float sum = 0.0f;
-                for (int k = 0; k < 3; ++k) {
-                    sum += m[k * 4 + row] * b.m[c * 4 + k];
-                }
+                sum += m[row] * b.m[c * 4];
+                sum += m[4 + row] * b.m[c * 4 + 1];
+                sum += m[8 + row] * b.m[c * 4 + 2];
                 r.m[c * 4 + row] = sum;
             }
         }
-        for (int row = 0; row < 3; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 3; ++k) {
-                sum += m[k * 4 + row] * b.m[12 + k];
-            }
-            r.m[12 + row] = sum + m[12 + row];
+        for (int row = 0; row < 4; ++row) {
+            r.m[12 + row] += m[12 + row];
         }
-        r.m[15] = 1.0f;
         return r;
     }
     Vector4 operator*(const Vector4& v) const {

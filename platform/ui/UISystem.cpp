@@ -11,6 +11,7 @@
 #include "platform/ui/UIWidget.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dv {
 
@@ -182,23 +183,21 @@ void UISystem::SortItems() {
         }
         return x.order < y.order;
     };
-    // The order only depends on these three per item (tree order rises with the index), so the
-    // same values as last time, index by index, give last time's order.
-    bool same = m_sortedKeys.size() == m_items.size();
-    for (size_t i = 0; same && i < m_items.size(); ++i) {
-        const SortKey& key = m_sortedKeys[i];
-        const Item& item = m_items[i];
-        same = key.z == item.z && key.panelDepth == item.panelDepth && key.widgetDepth == item.widgetDepth;
+    // With the tree order as the last key no two items tie, so an order in which each item comes
+    // before the next is the sorted one. Last frame's order mostly still is (markers move a
+    // little each frame, rarely past each other): one pass tells. A NaN distance compares with
+    // nothing, so a frame with one is sorted afresh.
+    bool stillSorted = m_drawOrder.size() == m_items.size();
+    for (size_t i = 0; stillSorted && i < m_items.size(); ++i) {
+        stillSorted =
+            !std::isnan(m_items[i].z) && (i == 0 || drawnBefore(m_drawOrder[i - 1], m_drawOrder[i]));
     }
-    if (same) {
+    if (stillSorted) {
         return;
     }
-    m_sortedKeys.clear();
-    m_drawOrder.clear();
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const Item& item = m_items[i];
-        m_sortedKeys.push_back({item.z, item.panelDepth, item.widgetDepth});
-        m_drawOrder.push_back(static_cast<uint32_t>(i));
+    m_drawOrder.resize(m_items.size());
+    for (size_t i = 0; i < m_drawOrder.size(); ++i) {
+        m_drawOrder[i] = static_cast<uint32_t>(i);
     }
     std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(), drawnBefore);
 }

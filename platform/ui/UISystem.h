@@ -110,16 +110,8 @@ private:
     };
     // m_drawOrder: indices of m_items in drawing order (UIWidget.h), by SortItems.
     void SortItems();
-    std::vector<Item> m_items; // scratch, kept between frames
-    std::vector<uint32_t> m_drawOrder;
-    // What the order of the last sort was worked out from, item by item: most frames bring the
-    // same and reuse it.
-    struct SortKey {
-        float z = 0.0f;
-        int panelDepth = 0;
-        int widgetDepth = 0;
-    };
-    std::vector<SortKey> m_sortedKeys;
+    std::vector<Item> m_items;                  // scratch, kept between frames
+    std::vector<uint32_t> m_drawOrder;          // kept between frames: SortItems starts from it
     std::vector<UIWidget*> m_widgets;           // scratch
     std::vector<const UIPanel*> m_widgetPanels; // scratch, one per m_widgets entry
     std::vector<PanelFacts> m_panelFacts;       // scratch, this camera's panels so far
