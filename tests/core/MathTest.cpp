@@ -498,6 +498,14 @@ TEST(MathMatrix, AffineProductIsBitForBitTheGeneralProduct) {
         {"far and tiny",
          Matrix4x4::TRS({1e6f, -3e5f, 7e4f}, Quaternion::Euler(3, 200, -7), {1e-3f, 1e-3f, 1e-3f}),
          Matrix4x4::TRS({1e-7f, -2e-7f, 0}, Quaternion::Euler(170, -20, 33), {1e4f, 3, 1e-4f})},
+        // Children that sit on their parent unturned and unscaled take a shorter way.
+        {"child unturned", Matrix4x4::TRS({nz, 2, nz}, Quaternion::Euler(0, 90, 0), {-1, 1, 0}),
+         Matrix4x4::Translate({4, nz, -0.5f})},
+        {"child at its parent's place", Matrix4x4::TRS({nz, nz, 1}, Quaternion(nz, 0, nz, 1), {nz, 1, 1}),
+         Matrix4x4::identity},
+        {"child at the parent's place, -0 in its corner",
+         Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(5, 6, 7), {1, 1, 1}),
+         Matrix4x4::TRS({nz, nz, nz}, Quaternion(nz, nz, nz, 1), {1, 1, 1})},
         {"huge", Matrix4x4::TRS({3e38f, -3e38f, 1}, Quaternion::Euler(10, 20, 30), {3e38f, 1, 1}),
          Matrix4x4::TRS({3e38f, 1, -3e38f}, Quaternion::Euler(-10, 5, 0), {2, 1, 1})},
     };
@@ -512,8 +520,11 @@ TEST(MathMatrix, AffineProductIsBitForBitTheGeneralProduct) {
             const float v = random.Range(-range, range);
             return random.Range(0, 8) == 0 ? 0.0f * v : v; // now and then a zero of v's sign
         };
-        return Matrix4x4::TRS({value(500), value(50), value(500)},
-                              Quaternion::Euler(value(360), value(360), value(360)),
+        const Vector3 position{value(500), value(50), value(500)};
+        if (random.Range(0, 3) == 0) {
+            return Matrix4x4::TRS(position, Quaternion::identity, Vector3::one); // unturned child
+        }
+        return Matrix4x4::TRS(position, Quaternion::Euler(value(360), value(360), value(360)),
                               {value(4), value(4), value(4)});
     };
     for (int chain = 0; chain < 200; ++chain) {
