@@ -183,17 +183,29 @@ void UISystem::SortItems() {
         }
         return x.order < y.order;
     };
-    // With the tree order as the last key no two items tie, so an order in which each item comes
-    // before the next is the sorted one. Last frame's order mostly still is (markers move a
-    // little each frame, rarely past each other): one pass tells. A NaN distance compares with
-    // nothing, so a frame with one is sorted afresh.
-    bool stillSorted = m_drawOrder.size() == m_items.size();
-    for (size_t i = 0; stillSorted && i < m_items.size(); ++i) {
-        stillSorted =
-            !std::isnan(m_items[i].z) && (i == 0 || drawnBefore(m_drawOrder[i - 1], m_drawOrder[i]));
+    // With the tree order as the last key no two items tie: there is one sorted order, whatever
+    // the sort. Last frame's is mostly still it or close to it (markers move a little each
+    // frame, now and then past each other), so with as many items as then it is put right by
+    // insertion, unless that takes long. A NaN distance compares with nothing, so a frame with
+    // one is sorted from the tree order, as ever.
+    bool nan = false;
+    for (const Item& item : m_items) {
+        nan |= std::isnan(item.z);
     }
-    if (stillSorted) {
-        return;
+    if (!nan && m_drawOrder.size() == m_items.size()) {
+        size_t moves = 0;
+        const size_t budget = 4 * m_drawOrder.size();
+        for (size_t i = 1; i < m_drawOrder.size() && moves <= budget; ++i) {
+            const uint32_t index = m_drawOrder[i];
+            size_t j = i;
+            for (; j > 0 && drawnBefore(index, m_drawOrder[j - 1]) && moves <= budget; --j, ++moves) {
+                m_drawOrder[j] = m_drawOrder[j - 1];
+            }
+            m_drawOrder[j] = index;
+        }
+        if (moves <= budget) {
+            return;
+        }
     }
     m_drawOrder.resize(m_items.size());
     for (size_t i = 0; i < m_drawOrder.size(); ++i) {
