@@ -19,7 +19,6 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 
-#include <cstring>
 #include <optional>
 
 namespace dv {
@@ -75,28 +74,10 @@ struct Matrix4x4 {
     // - The bottom row of the general product is +0 + (0 * b) ... + 1 * 0 = +0 for columns 0-2
     //   and 1 for column 3.
     // With an infinite or NaN entry operator* may put NaNs where this keeps the exact zeros.
-    // Half the children in a scene sit on their parent unturned and unscaled (b's 3x3 part is
-    // the identity): each of the first three columns is then a's own plus products with exact
-    // zeros, which is a's column + 0 (only a -0 becomes +0, as the sum from +0 makes it).
     Matrix4x4 MultiplyAffine(const Matrix4x4& b) const {
-        Matrix4x4 r;
-        // Bit for bit (a -0 or a NaN takes the general way); the bottom row of columns 0-2 is
-        // compared too, it is zero in both.
-        if (std::memcmp(b.m, identity.m, 12 * sizeof(float)) == 0) {
-            for (int i = 0; i < 12; ++i) {
-                r.m[i] = m[i] + 0.0f;
-            }
-            for (int row = 0; row < 4; ++row) {
-                float sum = 0.0f;
-                sum += m[row] * b.m[12];
-                sum += m[4 + row] * b.m[13];
-                sum += m[8 + row] * b.m[14];
-                r.m[12 + row] = sum + m[12 + row];
-            }
-            return r;
-        }
         // Column by column, all four rows at once (the bottom row comes out as +0, and 1 in
         // the translation column, from a's own zeros and one).
+        Matrix4x4 r;
         for (int c = 0; c < 4; ++c) {
             for (int row = 0; row < 4; ++row) {
                 float sum = 0.0f;

@@ -498,7 +498,7 @@ TEST(MathMatrix, AffineProductIsBitForBitTheGeneralProduct) {
         {"far and tiny",
          Matrix4x4::TRS({1e6f, -3e5f, 7e4f}, Quaternion::Euler(3, 200, -7), {1e-3f, 1e-3f, 1e-3f}),
          Matrix4x4::TRS({1e-7f, -2e-7f, 0}, Quaternion::Euler(170, -20, 33), {1e4f, 3, 1e-4f})},
-        // Children that sit on their parent unturned and unscaled take a shorter way.
+        // Children that sit on their parent unturned and unscaled: products with exact ones.
         {"child unturned", Matrix4x4::TRS({nz, 2, nz}, Quaternion::Euler(0, 90, 0), {-1, 1, 0}),
          Matrix4x4::Translate({4, nz, -0.5f})},
         {"child at its parent's place", Matrix4x4::TRS({nz, nz, 1}, Quaternion(nz, 0, nz, 1), {nz, 1, 1}),
