@@ -306,7 +306,9 @@ float Font::Kerning(const Glyph& left, const Glyph& right, int pixelSize) {
     const bool keyed = left.index < kIndexLimit && right.index < kIndexLimit;
     const uint64_t key =
         (uint64_t{left.index} << 33) | (uint64_t{right.index} << 9) | static_cast<uint64_t>(pixelSize);
-    KnownKerning& known = m_kerning[(key ^ (key >> 17) ^ (key >> 35)) % m_kerning.size()];
+    // The slot: the top bits of the key times a large odd constant (the pairs of a few digits
+    // at a few sizes would pile up in a handful of slots with the low bits alone).
+    KnownKerning& known = m_kerning[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKerningSlotBits)];
     if (keyed && known.key == key) {
         return known.value;
     }

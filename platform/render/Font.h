@@ -115,7 +115,8 @@ private:
         uint64_t key = ~uint64_t{0};
         float value = 0.0f;
     };
-    std::array<KnownKerning, 1024> m_kerning{};
+    static constexpr int kKerningSlotBits = 10;
+    std::array<KnownKerning, size_t{1} << kKerningSlotBits> m_kerning{};
     std::vector<std::unique_ptr<Image>> m_pages;
     std::vector<std::unique_ptr<Page>> m_packers;
     bool m_loggedFull = false;
