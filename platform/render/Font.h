@@ -106,9 +106,9 @@ private:
         const Glyph* glyph = nullptr;
     };
     std::array<RecentGlyph, 256> m_recent{};
-    // Line metrics by pixel size, and kerning pairs in a small table keyed by the two glyph
-    // indices and the size (KerningKey): labels lay the same words out again whenever a number in
-    // them changes, and asking FreeType means switching its size back and forth.
+    // Line metrics by pixel size, and the kerning pairs asked for last in a small table keyed by
+    // the two glyph indices and the size: labels lay the same words out again whenever a number
+    // in them changes, and asking FreeType means switching its size back and forth.
     std::array<FontMetrics, kMaxPixelSize + 1> m_metrics{};
     std::array<bool, kMaxPixelSize + 1> m_hasMetrics{};
     struct KnownKerning {
