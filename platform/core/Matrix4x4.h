@@ -63,6 +63,35 @@ struct Matrix4x4 {
     Vector3 GetPosition() const { return {m[12], m[13], m[14]}; }
 
     Matrix4x4 operator*(const Matrix4x4& b) const;
+    // The same product for two affine matrices (bottom row exactly 0 0 0 1, as TRS makes them
+    // and as products of such matrices stay), without the terms that multiply by those zeros and
+    // ones. For finite entries every float is the one operator* gives, bit for bit:
+    // - operator* sums each entry from +0 in the order k = 0..3, and a sum that starts at +0 is
+    //   never -0 (round to nearest gives -0 only for -0 + -0). In the 3x3 part the k = 3 term is
+    //   a(row, 3) * 0, a zero of either sign, and adding a zero to a sum that is not -0 leaves it
+    //   as it is, so that term can go.
+    // - In the translation column the k = 3 term is a(row, 3) * 1, exactly a(row, 3).
+    // - The bottom row of the general product is +0 + (0 * b) ... + 1 * 0 = +0 for columns 0-2
+    //   and 1 for column 3.
+    // With an infinite or NaN entry operator* may put NaNs where this keeps the exact zeros.
+    Matrix4x4 MultiplyAffine(const Matrix4x4& b) const {
+        // Column by column, all four rows at once (the bottom row comes out as +0, and 1 in
+        // the translation column, from a's own zeros and one).
+        Matrix4x4 r;
+        for (int c = 0; c < 4; ++c) {
+            for (int row = 0; row < 4; ++row) {
+                float sum = 0.0f;
+                sum += m[row] * b.m[c * 4];
+                sum += m[4 + row] * b.m[c * 4 + 1];
+                sum += m[8 + row] * b.m[c * 4 + 2];
+                r.m[c * 4 + row] = sum;
+            }
+        }
+        for (int row = 0; row < 4; ++row) {
+            r.m[12 + row] += m[12 + row];
+        }
+        return r;
+    }
     Vector4 operator*(const Vector4& v) const {
         return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
                 m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,

@@ -247,7 +247,8 @@ void Transform::BuildWorldMatrix() const {
         if (!m_parent->m_worldValid) {
             m_parent->BuildWorldMatrix();
         }
-        m_world = m_parent->m_world * m_local;
+        // Both affine: m_local is a TRS matrix, a world matrix a product of them.
+        m_world = m_parent->m_world.MultiplyAffine(m_local);
     } else {
         m_world = m_local;
     }

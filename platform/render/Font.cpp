@@ -140,6 +140,10 @@ bool Font::SetSize(int pixelSize) {
 
 FontMetrics Font::Metrics(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    const size_t slot = static_cast<size_t>(pixelSize);
+    if (m_hasMetrics[slot]) {
+        return m_metrics[slot];
+    }
     FontMetrics metrics;
     if (!SetSize(pixelSize)) {
         return metrics;
@@ -148,6 +152,8 @@ FontMetrics Font::Metrics(int pixelSize) {
     metrics.ascender = static_cast<float>(m.ascender) / 64.0f;
     metrics.descender = static_cast<float>(m.descender) / 64.0f;
     metrics.lineHeight = static_cast<float>(m.height) / 64.0f;
+    m_metrics[slot] = metrics;
+    m_hasMetrics[slot] = true;
     return metrics;
 }
 
@@ -294,14 +300,30 @@ float Font::Kerning(const Glyph& left, const Glyph& right, int pixelSize) {
     if (!FT_HAS_KERNING(face) || left.index == 0 || right.index == 0) {
         return 0.0f;
     }
-    if (!SetSize(std::clamp(pixelSize, 1, kMaxPixelSize))) {
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    // Glyph indices of a face fit in 16 bits; the key keeps 24 of each and 9 for the size.
+    constexpr uint32_t kIndexLimit = 1u << 24;
+    const bool keyed = left.index < kIndexLimit && right.index < kIndexLimit;
+    const uint64_t key =
+        (uint64_t{left.index} << 33) | (uint64_t{right.index} << 9) | static_cast<uint64_t>(pixelSize);
+    // The slot: the top bits of the key times a large odd constant (the pairs of a few digits
+    // at a few sizes would pile up in a handful of slots with the low bits alone).
+    KnownKerning& known = m_kerning[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKerningSlotBits)];
+    if (keyed && known.key == key) {
+        return known.value;
+    }
+    if (!SetSize(pixelSize)) {
         return 0.0f;
     }
     FT_Vector delta{};
     if (FT_Get_Kerning(face, left.index, right.index, FT_KERNING_DEFAULT, &delta) != 0) {
         return 0.0f;
     }
-    return static_cast<float>(delta.x) / 64.0f;
+    const float value = static_cast<float>(delta.x) / 64.0f;
+    if (keyed) {
+        known = {key, value};
+    }
+    return value;
 }
 
 float Font::Kerning(char32_t left, char32_t right, int pixelSize) {

@@ -106,6 +106,17 @@ private:
         const Glyph* glyph = nullptr;
     };
     std::array<RecentGlyph, 256> m_recent{};
+    // Line metrics by pixel size, and the kerning pairs asked for last in a small table keyed by
+    // the two glyph indices and the size: labels lay the same words out again whenever a number
+    // in them changes, and asking FreeType means switching its size back and forth.
+    std::array<FontMetrics, kMaxPixelSize + 1> m_metrics{};
+    std::array<bool, kMaxPixelSize + 1> m_hasMetrics{};
+    struct KnownKerning {
+        uint64_t key = ~uint64_t{0};
+        float value = 0.0f;
+    };
+    static constexpr int kKerningSlotBits = 10;
+    std::array<KnownKerning, size_t{1} << kKerningSlotBits> m_kerning{};
     std::vector<std::unique_ptr<Image>> m_pages;
     std::vector<std::unique_ptr<Page>> m_packers;
     bool m_loggedFull = false;

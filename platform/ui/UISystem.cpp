@@ -11,6 +11,7 @@
 #include "platform/ui/UIWidget.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dv {
 
@@ -166,6 +167,53 @@ const UISystem::PanelFacts& UISystem::FactsOf(const UIPanel& panel, const Transf
     return m_panelFacts.back();
 }
 
+void UISystem::SortItems() {
+    // Far panels first; within a panel by depth; ties keep tree order.
+    const auto drawnBefore = [this](uint32_t a, uint32_t b) {
+        const Item& x = m_items[a];
+        const Item& y = m_items[b];
+        if (x.z != y.z) {
+            return x.z > y.z;
+        }
+        if (x.panelDepth != y.panelDepth) {
+            return x.panelDepth < y.panelDepth;
+        }
+        if (x.widgetDepth != y.widgetDepth) {
+            return x.widgetDepth < y.widgetDepth;
+        }
+        return x.order < y.order;
+    };
+    // With the tree order as the last key no two items tie: there is one sorted order, whatever
+    // the sort. Last frame's is mostly still it or close to it (markers move a little each
+    // frame, now and then past each other), so with as many items as then it is put right by
+    // insertion, unless that takes long. A NaN distance compares with nothing, so a frame with
+    // one is sorted from the tree order, as ever.
+    bool nan = false;
+    for (const Item& item : m_items) {
+        nan |= std::isnan(item.z);
+    }
+    if (!nan && m_drawOrder.size() == m_items.size()) {
+        size_t moves = 0;
+        const size_t budget = 4 * m_drawOrder.size();
+        for (size_t i = 1; i < m_drawOrder.size() && moves <= budget; ++i) {
+            const uint32_t index = m_drawOrder[i];
+            size_t j = i;
+            for (; j > 0 && drawnBefore(index, m_drawOrder[j - 1]) && moves <= budget; --j, ++moves) {
+                m_drawOrder[j] = m_drawOrder[j - 1];
+            }
+            m_drawOrder[j] = index;
+        }
+        if (moves <= budget) {
+            return;
+        }
+    }
+    m_drawOrder.resize(m_items.size());
+    for (size_t i = 0; i < m_drawOrder.size(); ++i) {
+        m_drawOrder[i] = static_cast<uint32_t>(i);
+    }
+    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(), drawnBefore);
+}
+
 void UISystem::Build(bool draw) {
     m_stale = !draw;
     m_items.clear();
@@ -226,23 +274,11 @@ void UISystem::Build(bool draw) {
         }
     }
 
-    // Far panels first; within a panel by depth; ties keep tree order.
-    std::stable_sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
-        if (a.z != b.z) {
-            return a.z > b.z;
-        }
-        if (a.panelDepth != b.panelDepth) {
-            return a.panelDepth < b.panelDepth;
-        }
-        if (a.widgetDepth != b.widgetDepth) {
-            return a.widgetDepth < b.widgetDepth;
-        }
-        return a.order < b.order;
-    });
+    SortItems();
 
     if (!draw) {
-        for (const Item& item : m_items) {
-            item.widget->Settle();
+        for (const uint32_t index : m_drawOrder) {
+            m_items[index].widget->Settle();
         }
         return;
     }
@@ -250,7 +286,8 @@ void UISystem::Build(bool draw) {
     // order above already is the drawing order.
     bool clipped = false;
     Rect2D clip;
-    for (const Item& item : m_items) {
+    for (const uint32_t index : m_drawOrder) {
+        const Item& item = m_items[index];
         if (item.clipped) {
             if (!clipped || !(clip == item.clip)) {
                 m_batch.SetClip(item.clip);

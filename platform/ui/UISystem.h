@@ -22,6 +22,7 @@
 #include "platform/render/Batch2D.h"
 #include "platform/render/Image.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,7 +108,10 @@ private:
         bool clipped = false;
         Rect2D clip;
     };
+    // m_drawOrder: indices of m_items in drawing order (UIWidget.h), by SortItems.
+    void SortItems();
     std::vector<Item> m_items;                  // scratch, kept between frames
+    std::vector<uint32_t> m_drawOrder;          // kept between frames: SortItems starts from it
     std::vector<UIWidget*> m_widgets;           // scratch
     std::vector<const UIPanel*> m_widgetPanels; // scratch, one per m_widgets entry
     std::vector<PanelFacts> m_panelFacts;       // scratch, this camera's panels so far

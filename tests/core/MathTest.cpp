@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -463,6 +465,76 @@ TEST(MathMatrix, InverseUndoesTheMatrix) {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             EXPECT_EQ(t(r, c), cases[2].m(c, r));
+        }
+    }
+}
+
+// World matrices are built with the shortened affine product; it must give the very floats of
+// the general one, signed zeros included, or a same-seed match would come out differently.
+TEST(MathMatrix, AffineProductIsBitForBitTheGeneralProduct) {
+    auto sameBits = [](const Matrix4x4& a, const Matrix4x4& b) {
+        for (int i = 0; i < 16; ++i) {
+            if (std::bit_cast<uint32_t>(a.m[i]) != std::bit_cast<uint32_t>(b.m[i])) {
+                return ::testing::AssertionFailure() << "element " << i << ": " << a.m[i] << " vs " << b.m[i];
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    struct Case {
+        const char* name;
+        Matrix4x4 parent;
+        Matrix4x4 child;
+    };
+    const float nz = -0.0f;
+    const Case cases[] = {
+        {"identities", Matrix4x4::identity, Matrix4x4::identity},
+        // Negative zeros everywhere they can be: products of -0 and +0 terms must still sum to +0.
+        {"negative zeros", Matrix4x4::TRS({nz, nz, nz}, Quaternion::identity, {-1, 1, -1}),
+         Matrix4x4::TRS({nz, 0, nz}, Quaternion(nz, 0, nz, 1), {1, -1, 1})},
+        {"quarter turns", Matrix4x4::TRS({0, 0, 0}, Quaternion::Euler(0, 90, 0), {1, 1, 1}),
+         Matrix4x4::TRS({nz, 3, nz}, Quaternion::Euler(90, 0, 180), {-2, 1, 1})},
+        {"flattened", Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(0, 30, 0), {1, 0, 1}),
+         Matrix4x4::TRS({nz, 0, 5}, Quaternion::Euler(-45, 10, 0), {0, 0, 0})},
+        {"far and tiny",
+         Matrix4x4::TRS({1e6f, -3e5f, 7e4f}, Quaternion::Euler(3, 200, -7), {1e-3f, 1e-3f, 1e-3f}),
+         Matrix4x4::TRS({1e-7f, -2e-7f, 0}, Quaternion::Euler(170, -20, 33), {1e4f, 3, 1e-4f})},
+        // Children that sit on their parent unturned and unscaled: products with exact ones.
+        {"child unturned", Matrix4x4::TRS({nz, 2, nz}, Quaternion::Euler(0, 90, 0), {-1, 1, 0}),
+         Matrix4x4::Translate({4, nz, -0.5f})},
+        {"child at its parent's place", Matrix4x4::TRS({nz, nz, 1}, Quaternion(nz, 0, nz, 1), {nz, 1, 1}),
+         Matrix4x4::identity},
+        {"child at the parent's place, -0 in its corner",
+         Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(5, 6, 7), {1, 1, 1}),
+         Matrix4x4::TRS({nz, nz, nz}, Quaternion(nz, nz, nz, 1), {1, 1, 1})},
+        {"huge", Matrix4x4::TRS({3e38f, -3e38f, 1}, Quaternion::Euler(10, 20, 30), {3e38f, 1, 1}),
+         Matrix4x4::TRS({3e38f, 1, -3e38f}, Quaternion::Euler(-10, 5, 0), {2, 1, 1})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(sameBits(c.parent.MultiplyAffine(c.child), c.parent * c.child)) << c.name;
+        EXPECT_TRUE(sameBits(c.child.MultiplyAffine(c.parent), c.child * c.parent)) << c.name;
+    }
+    // Chains of random poses, as a deep hierarchy builds them.
+    RandomGenerator random(11);
+    auto pose = [&random] {
+        auto value = [&random](float range) {
+            const float v = random.Range(-range, range);
+            return random.Range(0, 8) == 0 ? 0.0f * v : v; // now and then a zero of v's sign
+        };
+        const Vector3 position{value(500), value(50), value(500)};
+        if (random.Range(0, 3) == 0) {
+            return Matrix4x4::TRS(position, Quaternion::identity, Vector3::one); // unturned child
+        }
+        return Matrix4x4::TRS(position, Quaternion::Euler(value(360), value(360), value(360)),
+                              {value(4), value(4), value(4)});
+    };
+    for (int chain = 0; chain < 200; ++chain) {
+        Matrix4x4 affine = pose();
+        Matrix4x4 general = affine;
+        for (int depth = 0; depth < 5; ++depth) {
+            const Matrix4x4 local = pose();
+            affine = affine.MultiplyAffine(local);
+            general = general * local;
+            ASSERT_TRUE(sameBits(affine, general)) << "chain " << chain << ", depth " << depth;
         }
     }
 }

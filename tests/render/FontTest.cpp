@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,6 +73,40 @@ TEST(Font, KerningPullsAVTogether) {
                     a + space + v + font.Kerning(U'A', U' ', 32) + font.Kerning(U' ', U'V', 32));
     EXPECT_FLOAT_EQ(font.Kerning(U' ', U'V', 32), 0.0f);
     EXPECT_FLOAT_EQ(font.Kerning(U'H', U'H', 32), 0.0f);
+}
+
+TEST(Font, KeptKerningAndMetricsAnswerForTheirOwnPairAndSize) {
+    // Kerning and line metrics are kept by pair and size; asked in any order, mixed with other
+    // sizes, each must still be what a face that was never asked before says.
+    const auto path = std::filesystem::path(DV_DEFAULT_RESOURCES_DIR) / "Fonts/NanumGothic.ttf";
+    auto fresh = [&path] {
+        auto bytes = dv::Resources::ReadFile(path);
+        EXPECT_TRUE(bytes.has_value());
+        return Font::FromBytes("Fonts/NanumGothic.ttf", bytes ? std::move(*bytes) : std::string());
+    };
+    const struct {
+        char32_t left;
+        char32_t right;
+        int size;
+    } asks[] = {{U'A', U'V', 32},  {U'A', U'V', 12}, {U'V', U'A', 32}, {U'T', U'o', 40},
+                {U'A', U'V', 200}, {U'L', U'T', 12}, {U'A', U'V', 32}, {U'T', U'o', 41}};
+    std::unique_ptr<Font> kept = fresh();
+    ASSERT_NE(kept, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& ask : asks) {
+            SCOPED_TRACE(std::to_string(ask.size) + " round " + std::to_string(round));
+            std::unique_ptr<Font> reference = fresh();
+            ASSERT_NE(reference, nullptr);
+            EXPECT_EQ(kept->Kerning(ask.left, ask.right, ask.size),
+                      reference->Kerning(ask.left, ask.right, ask.size));
+            const dv::FontMetrics a = kept->Metrics(ask.size);
+            const dv::FontMetrics b = reference->Metrics(ask.size);
+            EXPECT_EQ(a.ascender, b.ascender);
+            EXPECT_EQ(a.descender, b.descender);
+            EXPECT_EQ(a.lineHeight, b.lineHeight);
+        }
+    }
+    EXPECT_NE(kept->Kerning(U'A', U'V', 12), kept->Kerning(U'A', U'V', 200)) << "kerning scales with size";
 }
 
 TEST(Font, MeasuresTheWidestLineAndScalesWithSize) {

@@ -148,6 +148,47 @@ TEST(UIBatchTest, FarPanelsFirstThenPanelDepthThenWidgetDepth) {
     EXPECT_FLOAT_EQ(view.width, 720.0f);
 }
 
+TEST(UIBatchTest, TheDrawingOrderFollowsEveryChangeBetweenFrames) {
+    // The batch reuses the last frame's order while the same depths and distances come in; each
+    // change below keeps the number of widgets, so only the values tell the order is stale.
+    uitest::UiScene ui;
+    dv::UIPanel* a = ui.Panel("A", 0.0f);
+    dv::UIPanel* b = ui.Panel("B", 0.0f, 1);
+    dv::UISprite* a1 = SpriteIn(ui, a, "a1", 10, 0);
+    SpriteIn(ui, a, "a2", 20, 1);
+    dv::UISprite* b1 = SpriteIn(ui, b, "b1", 30, 0);
+    dv::UISprite* b2 = SpriteIn(ui, b, "b2", 40, 0);
+    b2->SetEnabled(false);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {"nothing", [] {}, {"a1", "a2", "b1"}},
+        {"a widget's depth", [&] { a1->depth = 2; }, {"a2", "a1", "b1"}},
+        {"a panel's depth", [&] { b->depth = -1; }, {"b1", "a2", "a1"}},
+        {"a panel moves away",
+         [&] {
+             b->transform().SetLocalPosition({0, 0, -10});
+         },
+         {"a2", "a1", "b1"}},
+        {"another widget in the same place",
+         [&] { b1->SetEnabled(false), b2->SetEnabled(true); },
+         {"a2", "a1", "b2"}},
+        {"a widget's depth back", [&] { a1->depth = 0; }, {"a1", "a2", "b2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ui.world.Step();
+        std::vector<std::string> names;
+        for (const dv::UIWidget* w : dv::UISystem::Get().DrawnWidgets()) {
+            names.push_back(w->gameObject().Name());
+        }
+        EXPECT_EQ(names, c.drawn);
+    }
+}
+
 TEST(UIBatchTest, HiddenThingsAreLeftOutAndPanelAlphaFades) {
     uitest::UiScene ui;
     dv::UIPanel* panel = ui.Panel("Panel", 0.0f);
