@@ -294,7 +294,7 @@ template <int kDivs, int kRings> int BuildPattern(const float* wanted, int divs,
             const F4 pair = right == left ? F4{pattern[right * 2], pattern[right * 2 + 1], pattern[right * 2],
                                                pattern[right * 2 + 1]}
                                           : Load(pattern + right * 2);
-            const F4 swapped = __builtin_shuffle(pair, I4{1, 0, 3, 2});
+            const F4 swapped = __builtin_shufflevector(pair, pair, 1, 0, 3, 2);
             Store(pattern + points * 2, pair * cosines + swapped * sines);
             right = points;
             left = points + 1;
@@ -334,8 +334,8 @@ void RefineAroundBest(const Scoring& scoring, const float* pattern, int points, 
         for (int base = 0; base < padded; base += kLanes) {
             const F4 first = Load(pattern + base * 2);
             const F4 second = Load(pattern + base * 2 + kLanes);
-            Store(candX + base, resX + __builtin_shuffle(first, second, I4{0, 2, 4, 6}) * spreads);
-            Store(candZ + base, resZ + __builtin_shuffle(first, second, I4{1, 3, 5, 7}) * spreads);
+            Store(candX + base, resX + __builtin_shufflevector(first, second, 0, 2, 4, 6) * spreads);
+            Store(candZ + base, resZ + __builtin_shufflevector(first, second, 1, 3, 5, 7) * spreads);
         }
         // Faster than wanted is never a candidate: ScoreCandidates gives it no finite penalty.
         ScoreCandidates<kPoints>(scoring, candX, candZ, limit, points, penalty);
