@@ -352,6 +352,26 @@ size_t CiviliansOnStreet(size_t& capacity) {
     return out;
 }
 
+// Where a new member of a crowd of `target` round `centre` stands: a random point of the disc the
+// crowd covers, on the walkable ground. Points that fall on buildings are drawn again; only when
+// every draw misses does the member stand at the centre. (Members that share one point stay
+// together for good, since nothing can tell them which way to part, so a scene that put every
+// miss on the centre held hundreds of them on one spot, which no real crowd does.)
+dv::Vector3 PlaceMember(dv::RandomGenerator& random, const dv::Vector3& centre, int target) {
+    constexpr int kTries = 16;
+    const float spread = 0.9f * std::sqrt(static_cast<float>(target));
+    for (int t = 0; t < kTries; ++t) {
+        const float angle = random.Range(0.0f, 6.2831853f);
+        const float r = spread * std::sqrt(random.Value());
+        const dv::Vector3 at = centre + dv::Vector3(std::cos(angle) * r, 0.0f, std::sin(angle) * r);
+        dv::NavMeshHit hit;
+        if (dv::NavMesh::SamplePosition(at, hit, 6.0f, 9)) {
+            return hit.position;
+        }
+    }
+    return centre;
+}
+
 // Grows every crowd to its stress size the way recruitment does: members from the leader's pool
 // (made when it runs dry), placed round the leader on the walkable ground.
 void GrowCrowds(GameInfo& game) {
@@ -363,22 +383,13 @@ void GrowCrowds(GameInfo& game) {
         }
         const int target = i == 0 ? kStressUserCrowd : kStressRivalCrowd;
         const dv::Vector3 centre = unit->transform().Position();
-        const float spread = 0.9f * std::sqrt(static_cast<float>(target));
         while (static_cast<int>(unit->ChildModelNavs.size()) < target) {
             ChildModelInfo* member = game.GetModel(unit->ModelName, unit);
             if (member == nullptr) {
                 break;
             }
             unit->ChildModelNavs.push_back(member);
-            const float angle = random.Range(0.0f, 6.2831853f);
-            const float r = spread * std::sqrt(random.Value());
-            dv::Vector3 at = centre + dv::Vector3(std::cos(angle) * r, 0.0f, std::sin(angle) * r);
-            dv::NavMeshHit hit;
-            if (dv::NavMesh::SamplePosition(at, hit, 6.0f, 9)) {
-                at = hit.position;
-            } else {
-                at = centre;
-            }
+            const dv::Vector3 at = PlaceMember(random, centre, target);
             if (member->Nav) {
                 member->Nav->SetEnabled(false);
             }
