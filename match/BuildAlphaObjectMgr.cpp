@@ -8,9 +8,6 @@
 #include "platform/world/Camera.h"
 #include "platform/world/Collider.h"
 
-#include <cmath>
-#include <cstring>
-
 void BuildAlphaObjectMgr::AddObject(BuildAlphaObject* obj) {
     if (obj == nullptr) {
         return;
@@ -70,59 +67,18 @@ void BuildAlphaObjectMgr::CastAtWorld(const dv::Vector3& origin, const dv::Vecto
     }
 }
 
-int BuildAlphaObjectMgr::KindOf(const dv::Collider& collider) {
-    if (dynamic_cast<const dv::BoxCollider*>(&collider) != nullptr) {
-        return kBox;
-    }
-    if (dynamic_cast<const dv::SphereCollider*>(&collider) != nullptr) {
-        return kSphere;
-    }
-    if (dynamic_cast<const dv::CapsuleCollider*>(&collider) != nullptr) {
-        return kCapsule;
-    }
-    return kOther;
-}
-
-BuildAlphaObjectMgr::ShapeInputs BuildAlphaObjectMgr::InputsOf(const dv::Collider& collider, int kind) {
-    const dv::Vector3& c = collider.center;
-    switch (kind) {
-    case kBox: {
-        const auto& box = static_cast<const dv::BoxCollider&>(collider);
-        return {{c.x, c.y, c.z, box.size.x, box.size.y, box.size.z}};
-    }
-    case kSphere:
-        return {{c.x, c.y, c.z, static_cast<const dv::SphereCollider&>(collider).radius}};
-    case kCapsule: {
-        const auto& capsule = static_cast<const dv::CapsuleCollider&>(collider);
-        return {{c.x, c.y, c.z, capsule.radius, capsule.height, static_cast<float>(capsule.direction)}};
-    }
-    default:
-        return {};
-    }
-}
-
 void BuildAlphaObjectMgr::Gather(BuildAlphaObject& building, Target& target) {
     const dv::GameObject& object = building.gameObject();
     m_gathered.clear();
     object.GetComponents<dv::Collider>(m_gathered);
-    target.shapes.clear();
-    for (dv::Collider* collider : m_gathered) {
-        KeptShape kept;
-        kept.collider = collider;
-        kept.kind = KindOf(*collider);
-        target.shapes.push_back(std::move(kept));
-    }
+    target.colliders.assign(m_gathered.begin(), m_gathered.end());
     target.componentCount = object.Components().size();
     target.gathered = true;
 }
 
-void BuildAlphaObjectMgr::CastAtBuildings(const dv::Vector3& origin, const dv::Vector3& direction) {
-    // The physics world's ray normalises the direction it is given and turns these away.
-    const dv::Vector3 dir = direction.Normalized();
-    if (dir == dv::Vector3::zero || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
-        !std::isfinite(origin.z)) {
-        return;
-    }
+void BuildAlphaObjectMgr::CastAtBuildings(const dv::Vector3& origin, const dv::Vector3& dir) {
+    const dv::PhysicsWorld& physics = dv::PhysicsWorld::Current();
+    dv::RaycastHit hit;
     for (size_t i = 0; i < BuildAlphaObjects.size(); ++i) {
         BuildAlphaObject* building = BuildAlphaObjects[i].Get();
         if (building == nullptr) {
@@ -135,27 +91,15 @@ void BuildAlphaObjectMgr::CastAtBuildings(const dv::Vector3& origin, const dv::V
         }
         Target& target = m_targets[i];
         bool current = target.gathered && target.componentCount == object.Components().size();
-        for (size_t k = 0; current && k < target.shapes.size(); ++k) {
-            current = static_cast<bool>(target.shapes[k].collider);
+        for (size_t k = 0; current && k < target.colliders.size(); ++k) {
+            current = static_cast<bool>(target.colliders[k]);
         }
         if (!current) {
             Gather(*building, target);
         }
-        for (KeptShape& kept : target.shapes) {
-            const dv::Collider& collider = *kept.collider;
-            if (!collider.InPhysics()) {
-                continue;
-            }
-            const uint64_t stamp = collider.transform().WorldMatrixStamp();
-            // Compared bit for bit, as the physics world compares the settings of its kept shapes.
-            const ShapeInputs inputs = InputsOf(collider, kept.kind);
-            if (kept.kind == kOther || stamp != kept.stamp ||
-                std::memcmp(&inputs, &kept.inputs, sizeof inputs) != 0) {
-                kept.shape = collider.ComputeWorldShape();
-                kept.stamp = stamp;
-                kept.inputs = inputs;
-            }
-            if (dv::RayCastShape(kept.shape, origin, dir, dv::Mathf::kInfinity)) {
+        for (const dv::Ref<dv::Collider>& collider : target.colliders) {
+            // The physics world keeps each collider's shape, so a still building is not posed again.
+            if (physics.Raycast(*collider, origin, dir, dv::Mathf::kInfinity, hit)) {
                 Fade(*building);
                 break;
             }

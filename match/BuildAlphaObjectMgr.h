@@ -4,18 +4,17 @@
 // same line included).
 //
 // Only a collider on a registered building's own object can fade anything, so the ray is tested
-// against just those colliders (the ones in the physics world, on a building layer), with their
-// world shapes kept while the building's transform and collider settings stay the same: the same
-// buildings fade as when the ray is cast against the whole physics world, without walking every
-// crowd member and civilian. When two registered buildings share an object (only the first of
-// them fades), the manager casts against the physics world instead.
+// against just those colliders (the ones in the physics world, on a building layer), each through
+// the physics world's own one-collider ray with the shape it keeps: the same buildings fade as when the ray
+// is cast against the whole physics world, without walking every crowd member and civilian. When two
+// registered buildings share an object (only the first of them fades), the manager casts against the physics
+// world instead.
 #pragma once
 
 #include "foundation/Immortal.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vector3.h"
-#include "platform/world/CollisionShapes.h"
 #include "platform/world/Physics.h"
 
 #include <cstdint>
@@ -41,29 +40,13 @@ public:
     void Update() override;
 
 private:
-    // The collider types whose shape settings are known; another type is posed on every frame.
-    enum : int { kOther, kBox, kSphere, kCapsule };
-    // What a collider's world shape is made from besides its transform: its type's settings.
-    struct ShapeInputs {
-        float values[6] = {};
-    };
-    // One collider of a building's object with its world shape as last posed.
-    struct KeptShape {
-        dv::Ref<dv::Collider> collider;
-        int kind = kOther;
-        dv::WorldShape shape;
-        ShapeInputs inputs;
-        uint64_t stamp = 0; // the transform's world matrix stamp the shape was posed at; 0: never
-    };
     // A registered building's colliders, gathered again when its object's components change.
     struct Target {
         size_t componentCount = 0; // the object's component slots when gathered
         bool gathered = false;
-        std::vector<KeptShape> shapes;
+        std::vector<dv::Ref<dv::Collider>> colliders;
     };
 
-    static int KindOf(const dv::Collider& collider);
-    static ShapeInputs InputsOf(const dv::Collider& collider, int kind);
     // The ray against the registered buildings' own colliders.
     void CastAtBuildings(const dv::Vector3& origin, const dv::Vector3& dir);
     // The ray against the physics world's colliders on the building layers.

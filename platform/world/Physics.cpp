@@ -494,12 +494,48 @@ void PhysicsWorld::RayChunk(size_t begin, size_t end, const Vector3& origin, con
     }
 }
 
+namespace {
+
+// The unit direction of a ray worth casting, or zero for one that can hit nothing.
+Vector3 RayDirection(const Vector3& origin, const Vector3& direction, float maxDistance) {
+    if (!(maxDistance >= 0.0f) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+        !std::isfinite(origin.z)) {
+        return Vector3::zero;
+    }
+    return direction.Normalized();
+}
+
+} // namespace
+
+bool PhysicsWorld::Raycast(const Collider& collider, const Vector3& origin, const Vector3& direction,
+                           float maxDistance, RaycastHit& hit) const {
+    const int slot = collider.m_slot;
+    if (collider.m_world != this || slot < 0 || static_cast<size_t>(slot) >= m_colliders.size() ||
+        m_colliders[static_cast<size_t>(slot)] != &collider) {
+        return false;
+    }
+    const Vector3 dir = RayDirection(origin, direction, maxDistance);
+    if (dir == Vector3::zero) {
+        return false;
+    }
+    const WorldShape& shape = PosedShape(static_cast<size_t>(slot));
+    if (!RayMayHitBox(shape.aabb, origin, dir, maxDistance)) {
+        return false;
+    }
+    const auto found = RayCastShape(shape, origin, dir, maxDistance);
+    if (!found) {
+        return false;
+    }
+    hit = {m_colliders[static_cast<size_t>(slot)], origin + dir * found->distance, found->normal,
+           found->distance};
+    return true;
+}
+
 void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                               uint32_t layerMask, std::vector<RaycastHit>& out) const {
     out.clear();
-    const Vector3 dir = direction.Normalized();
-    if (dir == Vector3::zero || !(maxDistance >= 0.0f) || !std::isfinite(origin.x) ||
-        !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
+    const Vector3 dir = RayDirection(origin, direction, maxDistance);
+    if (dir == Vector3::zero) {
         return;
     }
     const size_t count = m_colliders.size();

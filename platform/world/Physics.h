@@ -81,6 +81,11 @@ public:
     // is hit at distance 0.
     void RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
                     std::vector<RaycastHit>& out) const;
+    // The same ray against one collider of this world, with the shape the world keeps for it:
+    // true, with the hit RaycastAll would report for it, when the ray meets it. False when it
+    // misses or the collider is not in this world (disabled, inactive or another world's).
+    bool Raycast(const Collider& collider, const Vector3& origin, const Vector3& direction, float maxDistance,
+                 RaycastHit& hit) const;
 
     LayerContactMatrix& Contacts() { return m_matrix; }
     const LayerContactMatrix& Contacts() const { return m_matrix; }

@@ -96,6 +96,44 @@ TEST_F(RaycastTest, DisabledCollidersAndInactiveObjectsAreNotHit) {
     EXPECT_EQ(Names(dv::Physics::RaycastAll({0, 0, 0}, {0, 0, 1})), (std::vector<std::string>{"Capsule"}));
 }
 
+TEST_F(RaycastTest, OneColliderAnswersAsItsHitInTheWholeCast) {
+    building->transform().SetRotation(dv::Quaternion::Euler(0, 30, 0));
+    const dv::Vector3 origin{0.5f, 0.25f, -3.0f};
+    const dv::Vector3 direction{0.0f, 0.0f, 3.0f};
+    const auto all = dv::Physics::RaycastAll(origin, direction);
+    ASSERT_EQ(Names(all), (std::vector<std::string>{"Building", "Sphere", "Capsule"}));
+    const dv::PhysicsWorld& physics = dv::PhysicsWorld::Current();
+    for (const dv::RaycastHit& expected : all) {
+        SCOPED_TRACE(expected.gameObject().Name());
+        dv::RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast(*expected.collider, origin, direction, dv::Mathf::kInfinity, hit));
+        EXPECT_EQ(hit.collider, expected.collider);
+        EXPECT_EQ(hit.distance, expected.distance);
+        EXPECT_EQ(hit.point, expected.point);
+        EXPECT_EQ(hit.normal, expected.normal);
+    }
+    const dv::Collider& box = *building->GetComponent<dv::Collider>();
+    struct Case {
+        const char* name;
+        dv::Vector3 origin, direction;
+        float maxDistance;
+    };
+    const Case misses[] = {
+        {"passes beside it", {10, 0, 0}, {0, 0, 1}, dv::Mathf::kInfinity},
+        {"points away", origin, {0, 0, -1}, dv::Mathf::kInfinity},
+        {"too short", origin, direction, 5.0f},
+        {"no direction", origin, {0, 0, 0}, dv::Mathf::kInfinity},
+        {"origin not finite", {NAN, 0, 0}, direction, dv::Mathf::kInfinity},
+    };
+    for (const Case& c : misses) {
+        dv::RaycastHit hit;
+        EXPECT_FALSE(physics.Raycast(box, c.origin, c.direction, c.maxDistance, hit)) << c.name;
+    }
+    building->GetComponent<dv::Collider>()->SetEnabled(false);
+    dv::RaycastHit hit;
+    EXPECT_FALSE(physics.Raycast(box, origin, direction, dv::Mathf::kInfinity, hit)) << "disabled";
+}
+
 TEST_F(RaycastTest, RotatedAndMovedShapesAreHitWhereTheyAreNow) {
     building->transform().SetPosition({0, 0, 50});
     auto hits = dv::Physics::RaycastAll({0, 0, 0}, {0, 0, 1});
