@@ -4,17 +4,20 @@
 #include "match/EnemyInfo.h"
 #include "match/GameInfo.h"
 #include "match/Unit.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/world/Collider.h"
+#include "platform/world/Physics.h"
+
+#include <algorithm>
 
 namespace {
 
-constexpr float kRendererPeriod = 0.3f;
 constexpr float kAfterEncounter = 0.1f; // the toucher ignores contacts this long after an encounter
 
-template <class List> void SwitchRenderers(const List& renderers, bool on) {
+template <class List> void SwitchAll(const List& renderers, bool on) {
     for (auto* renderer : renderers) {
         if (renderer != nullptr) {
             renderer->SetEnabled(on);
@@ -40,19 +43,38 @@ void ModelColliderObj::Init(eUnitType _UnitType, Unit* _Parent) {
     cachedTransform = &transform();
 }
 
-void ModelColliderObj::Update() {
-    UpdateDelay -= dv::Time::DeltaTime();
-    if (UpdateDelay > 0.0f) {
-        return;
+void ModelColliderObj::Start() {
+    m_started = true;
+    if (ModelColliderObjMgr* manager = m_manager.Get()) {
+        manager->Started(*this);
     }
-    UpdateDelay = kRendererPeriod;
+}
+
+void ModelColliderObj::OnEnable() {
+    if (ModelColliderObjMgr* manager = ModelColliderObjMgr::instance()) { // none while the application quits
+        manager->Join(*this);
+    }
+}
+
+void ModelColliderObj::OnDisable() {
+    if (ModelColliderObjMgr* manager = m_manager.Get()) {
+        manager->Leave(*this);
+    }
+}
+
+float ModelColliderObj::UpdateDelay() const {
+    const ModelColliderObjMgr* manager = m_manager.Get();
+    return manager != nullptr ? manager->UpdateDelay(*this) : m_updateDelay;
+}
+
+void ModelColliderObj::SwitchRenderers() {
     // Leaders' models carry neither record and are never switched.
     if (_ChildModelInfo != nullptr) {
-        SwitchRenderers(_ChildModelInfo->MeshRenderer, !Hide);
-        SwitchRenderers(_ChildModelInfo->Renderer, !Hide);
+        SwitchAll(_ChildModelInfo->MeshRenderer, !Hide);
+        SwitchAll(_ChildModelInfo->Renderer, !Hide);
     } else if (_EnemyInfo != nullptr) {
-        SwitchRenderers(_EnemyInfo->MeshRenderer, !Hide);
-        SwitchRenderers(_EnemyInfo->Renderer, !Hide);
+        SwitchAll(_EnemyInfo->MeshRenderer, !Hide);
+        SwitchAll(_EnemyInfo->Renderer, !Hide);
     }
 }
 
@@ -90,5 +112,106 @@ void ModelColliderObj::OnBecameInvisible() {
     Hide = true;
     if (_ChildModelInfo != nullptr) {
         _ChildModelInfo->CameraRangActive = false;
+    }
+}
+
+// ---- the manager -------------------------------------------------------------------------------
+
+void ModelColliderObjMgr::Init() {
+    Immortal<ModelColliderObjMgr>::Init();
+    if (!IsAlive() || m_stage != 0) {
+        return;
+    }
+    // The physics step delivers its contacts in the same stage, and encounters switch models on:
+    // the world systems are set up first, so that the pass number moves after those contacts.
+    (void)dv::PhysicsWorld::Current();
+    dv::Ref<ModelColliderObjMgr> self(this);
+    m_stage = dv::Engine::Get().AddStage(dv::FrameStage::Triggers, "model count-downs", [self] {
+        if (ModelColliderObjMgr* manager = self.Get()) {
+            ++manager->m_pass;
+        }
+    });
+}
+
+void ModelColliderObjMgr::OnDestroy() {
+    if (m_stage != 0) {
+        if (dv::Engine* engine = dv::Engine::TryGet()) {
+            engine->RemoveStage(m_stage);
+        }
+        m_stage = 0;
+    }
+    for (const Entry& entry : m_models) {
+        if (entry.model != nullptr) {
+            entry.model->m_updateDelay = entry.delay;
+            entry.model->m_manager = nullptr;
+            entry.model->m_slot = -1;
+        }
+    }
+    m_models.clear();
+    m_holes = 0;
+}
+
+void ModelColliderObjMgr::Join(ModelColliderObj& model) {
+    if (model.m_manager.Get() == this && model.m_slot >= 0) {
+        return;
+    }
+    model.m_manager = this;
+    model.m_slot = static_cast<int>(m_models.size());
+    m_models.push_back(Entry{&model, model.m_updateDelay, model.m_started, m_pass});
+}
+
+void ModelColliderObjMgr::Leave(ModelColliderObj& model) {
+    const int slot = model.m_slot;
+    if (slot >= 0 && static_cast<size_t>(slot) < m_models.size() &&
+        m_models[static_cast<size_t>(slot)].model == &model) {
+        Entry& entry = m_models[static_cast<size_t>(slot)];
+        model.m_updateDelay = entry.delay; // held until it is switched on again
+        entry.model = nullptr;
+        ++m_holes;
+    }
+    model.m_manager = nullptr;
+    model.m_slot = -1;
+}
+
+void ModelColliderObjMgr::Started(ModelColliderObj& model) {
+    const int slot = model.m_slot;
+    if (slot >= 0 && static_cast<size_t>(slot) < m_models.size() &&
+        m_models[static_cast<size_t>(slot)].model == &model) {
+        m_models[static_cast<size_t>(slot)].started = true;
+    }
+}
+
+float ModelColliderObjMgr::UpdateDelay(const ModelColliderObj& model) const {
+    const int slot = model.m_slot;
+    if (slot >= 0 && static_cast<size_t>(slot) < m_models.size() &&
+        m_models[static_cast<size_t>(slot)].model == &model) {
+        return m_models[static_cast<size_t>(slot)].delay;
+    }
+    return model.m_updateDelay;
+}
+
+void ModelColliderObjMgr::Update() {
+    const float dt = dv::Time::DeltaTime();
+    // Models switched on during this update wait for the next one (as do those switched on
+    // earlier in this frame's updates: their pass number is this one).
+    const size_t count = m_models.size();
+    for (size_t i = 0; i < count; ++i) {
+        Entry& entry = m_models[i];
+        if (entry.model == nullptr || !entry.started || entry.liveSince == m_pass) {
+            continue;
+        }
+        entry.delay -= dt;
+        if (!(entry.delay > 0.0f)) {
+            entry.delay = ModelColliderObj::kRendererPeriod;
+            // Switching renderers switches no model on or off, so the list stays as it is.
+            entry.model->SwitchRenderers();
+        }
+    }
+    if (m_holes > 0) {
+        std::erase_if(m_models, [](const Entry& entry) { return entry.model == nullptr; });
+        for (size_t i = 0; i < m_models.size(); ++i) {
+            m_models[i].model->m_slot = static_cast<int>(i);
+        }
+        m_holes = 0;
     }
 }

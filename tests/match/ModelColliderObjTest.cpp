@@ -1,6 +1,7 @@
-// The models' renderer count-downs: each live model counts down once a frame from the frame it
-// starts on, holds its count while it is switched off, and one switched on by an update earlier
-// in the frame waits for the next frame.
+// The models' renderer count-downs, kept by one manager instead of one update per model: each
+// live model counts down once a frame from the frame it starts on, holds its count while it is
+// switched off, and one switched on by an update earlier in the frame waits for the next frame,
+// as the engine's own update of each model did.
 #include "match/ModelColliderObj.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -54,7 +55,7 @@ TEST_F(ModelColliderObjTest, EachLiveModelCountsDownOnceAFrameThroughSwitchesAnd
     }
     world.Step(); // started and counted on their first frame
     for (ModelColliderObj* model : models) {
-        EXPECT_EQ(model->UpdateDelay, After(1));
+        EXPECT_EQ(model->UpdateDelay(), After(1));
     }
 
     models[1]->SetEnabled(false);
@@ -62,39 +63,40 @@ TEST_F(ModelColliderObjTest, EachLiveModelCountsDownOnceAFrameThroughSwitchesAnd
     dv::DestroyImmediate(models[2]);
     world.Step(3);
     for (size_t i : {0u, 3u, 5u}) {
-        EXPECT_EQ(models[i]->UpdateDelay, After(4)) << i;
+        EXPECT_EQ(models[i]->UpdateDelay(), After(4)) << i;
     }
-    EXPECT_EQ(models[1]->UpdateDelay, After(1)) << "held while switched off";
-    EXPECT_EQ(models[4]->UpdateDelay, After(1)) << "held while its object is inactive";
+    EXPECT_EQ(models[1]->UpdateDelay(), After(1)) << "held while switched off";
+    EXPECT_EQ(models[4]->UpdateDelay(), After(1)) << "held while its object is inactive";
 
     // Back on, and one more: the list has had holes closed in between.
     models[1]->SetEnabled(true);
     models[4]->gameObject().SetActive(true);
     ModelColliderObj* late = MakeModel("g");
     world.Step(30); // long enough to run out and start again
-    EXPECT_EQ(models[0]->UpdateDelay, After(34));
-    EXPECT_EQ(models[1]->UpdateDelay, After(31));
-    EXPECT_EQ(models[4]->UpdateDelay, After(31));
-    EXPECT_EQ(late->UpdateDelay, After(30));
+    EXPECT_EQ(models[0]->UpdateDelay(), After(34));
+    EXPECT_EQ(models[1]->UpdateDelay(), After(31));
+    EXPECT_EQ(models[4]->UpdateDelay(), After(31));
+    EXPECT_EQ(late->UpdateDelay(), After(30));
+    EXPECT_EQ(ModelColliderObjMgr::existing()->LiveCount(), 6u);
 }
 
 TEST_F(ModelColliderObjTest, AModelSwitchedOnByAnEarlierUpdateWaitsForTheNextFrame) {
-    // The switcher comes first in the update order, before the models.
+    // The switcher comes first in the update order, before the manager and the models.
     auto* switcher = dv::GameObject::Create("switcher")->AddComponent<Switcher>();
     ModelColliderObj* steady = MakeModel("steady");
     ModelColliderObj* model = MakeModel("model");
     world.Step();
     model->SetEnabled(false);
     world.Step();
-    ASSERT_EQ(model->UpdateDelay, After(1));
+    ASSERT_EQ(model->UpdateDelay(), After(1));
 
     switcher->target = model;
     switcher->armed = true;
     world.Step();
-    EXPECT_EQ(model->UpdateDelay, After(1)) << "switched on during this frame's updates";
-    EXPECT_EQ(steady->UpdateDelay, After(3));
+    EXPECT_EQ(model->UpdateDelay(), After(1)) << "switched on during this frame's updates";
+    EXPECT_EQ(steady->UpdateDelay(), After(3));
     world.Step();
-    EXPECT_EQ(model->UpdateDelay, After(2));
+    EXPECT_EQ(model->UpdateDelay(), After(2));
 }
 
 TEST_F(ModelColliderObjTest, AModelMadeDuringTheUpdatesStartsCountingOnTheFrameAfterItsStart) {
@@ -108,13 +110,13 @@ TEST_F(ModelColliderObjTest, AModelMadeDuringTheUpdatesStartsCountingOnTheFrameA
             }
         }
     };
-    MakeModel("first");
+    MakeModel("first"); // the manager exists before the maker's update
     auto* maker = dv::GameObject::Create("maker")->AddComponent<Maker>();
     world.Step();
     ASSERT_NE(maker->made, nullptr);
-    EXPECT_EQ(maker->made->UpdateDelay, 0.3f);
+    EXPECT_EQ(maker->made->UpdateDelay(), 0.3f);
     world.Step();
-    EXPECT_EQ(maker->made->UpdateDelay, After(1));
+    EXPECT_EQ(maker->made->UpdateDelay(), After(1));
 }
 
 } // namespace
