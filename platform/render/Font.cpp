@@ -51,9 +51,13 @@ uint64_t GlyphKey(char32_t codePoint, int pixelSize, int outline) {
            (static_cast<uint64_t>(outline) << 48);
 }
 
-// The slot of a glyph key in Font::m_recent: the code point and size mixed, top bits taken.
+// Marks the key of a metrics-only glyph (outlines stay below 2^15).
+constexpr uint64_t kMetricsKey = uint64_t{1} << 63;
+
+// The slot of a glyph key in Font::m_recent: the code point, size and metrics bit mixed, top
+// bits taken (a glyph and its metrics then do not take each other's slot).
 size_t RecentSlot(uint64_t key) {
-    const uint32_t mixed = static_cast<uint32_t>(key ^ (key >> 27)) * 2654435761u;
+    const uint32_t mixed = static_cast<uint32_t>(key ^ (key >> 27) ^ (key >> 59)) * 2654435761u;
     return mixed >> 24;
 }
 
@@ -177,8 +181,24 @@ const Glyph& Font::GetGlyph(char32_t codePoint, int pixelSize, int outline) {
     return it->second;
 }
 
-Glyph Font::Rasterise(char32_t codePoint, int pixelSize, int outline) {
-    Glyph glyph;
+const Glyph& Font::GetGlyphMetrics(char32_t codePoint, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    const uint64_t key = GlyphKey(codePoint, pixelSize, 0) | kMetricsKey;
+    RecentGlyph& recent = m_recent[RecentSlot(key)];
+    if (recent.key == key) {
+        return *recent.glyph;
+    }
+    auto it = m_glyphs.find(key);
+    if (it == m_glyphs.end()) {
+        Glyph glyph;
+        LoadOutline(codePoint, pixelSize, glyph);
+        it = m_glyphs.emplace(key, glyph).first;
+    }
+    recent = {key, &it->second};
+    return it->second;
+}
+
+bool Font::LoadOutline(char32_t codePoint, int pixelSize, Glyph& glyph) {
     FT_Face face = m_face->face;
     FT_UInt index = FT_Get_Char_Index(face, codePoint);
     if (index == 0 && codePoint == Utf8::kReplacement) {
@@ -186,9 +206,18 @@ Glyph Font::Rasterise(char32_t codePoint, int pixelSize, int outline) {
     }
     glyph.index = index;
     if (!SetSize(pixelSize) || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
-        return glyph;
+        return false;
     }
     glyph.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
+    return true;
+}
+
+Glyph Font::Rasterise(char32_t codePoint, int pixelSize, int outline) {
+    Glyph glyph;
+    if (!LoadOutline(codePoint, pixelSize, glyph)) {
+        return glyph;
+    }
+    FT_Face face = m_face->face;
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0) {
         return glyph;
     }
@@ -327,7 +356,7 @@ float Font::Kerning(const Glyph& left, const Glyph& right, int pixelSize) {
 }
 
 float Font::Kerning(char32_t left, char32_t right, int pixelSize) {
-    return Kerning(GetGlyph(left, pixelSize), GetGlyph(right, pixelSize), pixelSize);
+    return Kerning(GetGlyphMetrics(left, pixelSize), GetGlyphMetrics(right, pixelSize), pixelSize);
 }
 
 float Font::MeasureWidth(std::string_view utf8, int pixelSize) {
@@ -346,7 +375,7 @@ float Font::MeasureWidth(std::string_view utf8, int pixelSize) {
         if (codePoint == U'\r') {
             continue;
         }
-        const Glyph& glyph = GetGlyph(codePoint, pixelSize);
+        const Glyph& glyph = GetGlyphMetrics(codePoint, pixelSize);
         if (previous != nullptr) {
             width += Kerning(*previous, glyph, pixelSize);
         }

@@ -74,6 +74,11 @@ public:
     // The glyph of a code point, rasterised on first use. The reference stays valid for the life
     // of the font.
     const Glyph& GetGlyph(char32_t codePoint, int pixelSize, int outline = 0);
+    // What laying text out needs of a glyph without its bitmap: the advance and the face's glyph
+    // index, as GetGlyph gives them at any outline; no page, no rectangle. Loaded from the face
+    // on first use (rendering an outlined glyph costs ten times as much), kept for the life of
+    // the font.
+    const Glyph& GetGlyphMetrics(char32_t codePoint, int pixelSize);
     // Extra pen movement between two glyphs from the face's kerning table (negative pulls them
     // together); 0 when the face has none.
     float Kerning(const Glyph& left, const Glyph& right, int pixelSize);
@@ -90,6 +95,8 @@ private:
 
     Font(std::string path, std::string bytes);
     bool SetSize(int pixelSize);
+    // The glyph's index and advance; false when the face cannot load it (it then draws nothing).
+    bool LoadOutline(char32_t codePoint, int pixelSize, Glyph& glyph);
     Glyph Rasterise(char32_t codePoint, int pixelSize, int outline);
     bool Place(int width, int height, Glyph& glyph);
 
@@ -100,7 +107,8 @@ private:
     std::unordered_map<uint64_t, Glyph> m_glyphs;
     // The glyphs asked for last, one per slot of a small table in front of m_glyphs: text laid
     // out again every frame (timers, counters) finds its glyphs without a hash-map search. Keys
-    // are GlyphKey values, which never have every bit set.
+    // are GlyphKey values, which never have every bit set. Metrics-only glyphs share both under
+    // keys with kMetricsKey set.
     struct RecentGlyph {
         uint64_t key = ~uint64_t{0};
         const Glyph* glyph = nullptr;

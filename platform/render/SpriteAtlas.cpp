@@ -38,6 +38,16 @@ std::optional<int> PictureSide(const std::optional<double>& value) {
 } // namespace
 
 std::optional<SpriteAtlas> SpriteAtlas::FromJson(std::string_view json, Image image, std::string name) {
+    auto atlas = FromDescription(json, image.Width(), image.Height(), std::move(name));
+    if (atlas) {
+        atlas->m_picture->image = std::make_shared<Image>(std::move(image));
+        atlas->m_picture->ready.store(true, std::memory_order_release);
+    }
+    return atlas;
+}
+
+std::optional<SpriteAtlas> SpriteAtlas::FromDescription(std::string_view json, int pictureWidth,
+                                                        int pictureHeight, std::string name) {
     auto parsed = ParseJson(json, "sprite atlas " + name);
     if (!parsed) {
         return std::nullopt;
@@ -46,22 +56,24 @@ std::optional<SpriteAtlas> SpriteAtlas::FromJson(std::string_view json, Image im
         Log::Error("sprite atlas " + name + ": no \"sprites\" object");
         return std::nullopt;
     }
-    const auto width = PictureSide(Number(*parsed, "width", image.Width()));
-    const auto height = PictureSide(Number(*parsed, "height", image.Height()));
-    if (!width || !height || *width != image.Width() || *height != image.Height()) {
+    const auto width = PictureSide(Number(*parsed, "width", pictureWidth));
+    const auto height = PictureSide(Number(*parsed, "height", pictureHeight));
+    if (!width || !height || *width != pictureWidth || *height != pictureHeight) {
         Log::Error("sprite atlas " + name + ": the description is for another picture size than " +
-                   std::to_string(image.Width()) + "x" + std::to_string(image.Height()));
+                   std::to_string(pictureWidth) + "x" + std::to_string(pictureHeight));
         return std::nullopt;
     }
-    if (image.Empty()) {
+    if (pictureWidth == 0 || pictureHeight == 0) {
         Log::Error("sprite atlas " + name + ": the picture is empty");
         return std::nullopt;
     }
 
     SpriteAtlas atlas;
     atlas.m_name = std::move(name);
-    const float inverseWidth = 1.0f / static_cast<float>(image.Width());
-    const float inverseHeight = 1.0f / static_cast<float>(image.Height());
+    atlas.m_picture->width = pictureWidth;
+    atlas.m_picture->height = pictureHeight;
+    const float inverseWidth = 1.0f / static_cast<float>(pictureWidth);
+    const float inverseHeight = 1.0f / static_cast<float>(pictureHeight);
     for (const auto& [spriteName, entry] : (*parsed)["sprites"].items()) {
         // The name goes in by an init-capture: clang 14 cannot capture a structured binding.
         auto bad = [&atlas, &sprite = spriteName](const std::string& why) {
@@ -76,7 +88,7 @@ std::optional<SpriteAtlas> SpriteAtlas::FromJson(std::string_view json, Image im
         const auto w = Number(entry, "w", 0.0);
         const auto h = Number(entry, "h", 0.0);
         if (!x || !y || !w || !h || !(*x >= 0.0) || !(*y >= 0.0) || !(*w >= 1.0) || !(*h >= 1.0) ||
-            !(*x + *w <= image.Width()) || !(*y + *h <= image.Height())) {
+            !(*x + *w <= pictureWidth) || !(*y + *h <= pictureHeight)) {
             bad("its rectangle is missing or outside the picture");
             continue;
         }
@@ -124,8 +136,59 @@ std::optional<SpriteAtlas> SpriteAtlas::FromJson(std::string_view json, Image im
         sprite.v1 = static_cast<float>(sprite.y + sprite.height) * inverseHeight;
         atlas.m_sprites.emplace(spriteName, std::move(sprite));
     }
-    atlas.m_image = std::make_shared<Image>(std::move(image));
     return atlas;
+}
+
+std::optional<SpriteAtlas> SpriteAtlas::FromPictureFile(std::string_view json, const std::string& imagePath,
+                                                        const std::string& name, bool& handled) {
+    RegisterImageLoaders();
+    const auto file = Resources::FileFor(imagePath);
+    const std::string extension = file ? file->extension().string() : std::string();
+    handled = extension == ".png" || extension == ".jpg";
+    if (!handled) {
+        return std::nullopt; // missing, or another kind: LoadImage says which
+    }
+    // What the image loader checks before it decodes, with its log lines.
+    auto bytes = Resources::ReadFile(*file);
+    if (!bytes) {
+        Log::Error("image " + imagePath + ": cannot read " + file->string());
+        return std::nullopt;
+    }
+    const auto size = Image::PeekSize(*bytes);
+    if (!size) {
+        Log::Error("image " + imagePath + ": cannot decode " + file->string() +
+                   " (not a picture it can read)");
+        return std::nullopt;
+    }
+    auto atlas = FromDescription(json, size->width, size->height, name);
+    if (atlas) {
+        atlas->m_picture->path = imagePath;
+        atlas->m_picture->bytes = std::move(*bytes);
+    }
+    return atlas;
+}
+
+void SpriteAtlas::DecodePicture() const {
+    Picture& picture = *m_picture;
+    std::lock_guard lock(picture.mutex);
+    if (picture.ready.load(std::memory_order_relaxed)) {
+        return;
+    }
+    std::string error;
+    auto image = Image::Decode(picture.bytes, &error);
+    if (image && (image->Width() != picture.width || image->Height() != picture.height)) {
+        error =
+            "it is " + std::to_string(image->Width()) + "x" + std::to_string(image->Height()) + " after all";
+        image.reset();
+    }
+    if (!image) {
+        Log::Error("sprite atlas " + m_name + ": its picture " + picture.path + " does not decode (" + error +
+                   "); its sprites draw nothing");
+        image = Image(picture.width, picture.height, PixelFormat::RGBA8); // transparent
+    }
+    picture.image = std::make_shared<Image>(std::move(*image));
+    picture.bytes = std::string();
+    picture.ready.store(true, std::memory_order_release);
 }
 
 SpriteAtlas* SpriteAtlas::Load(std::string_view path) {
@@ -153,12 +216,16 @@ SpriteAtlas* SpriteAtlas::Load(std::string_view path) {
         atlases[name] = nullptr;
         return nullptr;
     }
-    const Image* image = LoadImage(imagePath);
-    if (image == nullptr) {
-        atlases[name] = nullptr;
-        return nullptr;
+    bool handled = false;
+    auto atlas = FromPictureFile(text->Text(), imagePath, name, handled);
+    if (!handled) {
+        const Image* image = LoadImage(imagePath);
+        if (image == nullptr) {
+            atlases[name] = nullptr;
+            return nullptr;
+        }
+        atlas = FromJson(text->Text(), *image, name);
     }
-    auto atlas = FromJson(text->Text(), *image, name);
     auto& slot = atlases[name];
     if (atlas) {
         slot = std::make_unique<SpriteAtlas>(std::move(*atlas));

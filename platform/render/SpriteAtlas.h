@@ -17,13 +17,20 @@
 //     }
 //
 // Looking up a name the atlas does not have gives nullptr and a warning, once per name.
+//
+// Load reads the picture's file and checks its header (a picture it can read, of the size the
+// description gives) but decodes the pixels only when GetImage() first asks for them: a run that
+// never draws never decodes. Should the pixels then not decode after all, that is logged and the
+// atlas's picture is a transparent one of its size: its sprites draw nothing.
 #pragma once
 
 #include "platform/core/Vector2.h"
 #include "platform/render/Image.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,7 +75,13 @@ public:
     static std::optional<SpriteAtlas> FromJson(std::string_view json, Image image, std::string name);
 
     const std::string& Name() const { return m_name; }
-    const Image& GetImage() const { return *m_image; }
+    // The picture, decoded on the first call after Load. Any thread.
+    const Image& GetImage() const {
+        if (!m_picture->ready.load(std::memory_order_acquire)) {
+            DecodePicture();
+        }
+        return *m_picture->image;
+    }
     size_t Count() const { return m_sprites.size(); }
     bool Contains(std::string_view spriteName) const { return m_sprites.find(spriteName) != m_sprites.end(); }
     // nullptr and a warning (the first time for each name) when the atlas has no such sprite.
@@ -76,8 +89,27 @@ public:
     const std::map<std::string, Sprite, std::less<>>& Sprites() const { return m_sprites; }
 
 private:
+    // The picture, or the bytes it is decoded from on first need.
+    struct Picture {
+        std::mutex mutex;
+        std::atomic<bool> ready{false};
+        std::string path;  // resource path, for the log line of a failed decode
+        std::string bytes; // the file, until decoded
+        int width = 0;
+        int height = 0;
+        std::shared_ptr<Image> image;
+    };
+
+    // FromJson's checks and sprites, for a picture of `width` × `height`.
+    static std::optional<SpriteAtlas> FromDescription(std::string_view json, int width, int height,
+                                                      std::string name);
+    // SpriteAtlas::Load's picture: read and checked from its header, decoded later.
+    static std::optional<SpriteAtlas> FromPictureFile(std::string_view json, const std::string& imagePath,
+                                                      const std::string& name, bool& handled);
+    void DecodePicture() const;
+
     std::string m_name;
-    std::shared_ptr<Image> m_image;
+    std::shared_ptr<Picture> m_picture = std::make_shared<Picture>();
     std::map<std::string, Sprite, std::less<>> m_sprites;
     mutable std::set<std::string, std::less<>> m_reportedMissing;
 };

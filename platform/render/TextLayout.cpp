@@ -21,7 +21,17 @@ void TextLayout::FinishLine(float width) {
     line.width = width;
 }
 
+void TextLayout::FetchBitmaps() const {
+    Font& font = *m_font;
+    m_font = nullptr;
+    const int size = std::clamp(m_style.pixelSize, 1, Font::kMaxPixelSize);
+    for (PlacedGlyph& placed : m_glyphs) {
+        placed.glyph = font.GetGlyph(placed.codePoint, size, m_style.outline);
+    }
+}
+
 void TextLayout::Build(Font& font, std::string_view utf8, const TextStyle& style) {
+    m_font = &font;
     m_glyphs.clear();
     m_lines.clear();
     m_style = style;
@@ -53,7 +63,7 @@ void TextLayout::Build(Font& font, std::string_view utf8, const TextStyle& style
             previous = nullptr;
             continue;
         }
-        const Glyph& glyph = font.GetGlyph(codePoint, size, style.outline);
+        const Glyph& glyph = font.GetGlyphMetrics(codePoint, size);
         float kerning = previous != nullptr ? font.Kerning(*previous, glyph, size) : 0.0f;
         const bool space = IsBreakSpace(codePoint);
         const int first = m_lines.back().firstGlyph;

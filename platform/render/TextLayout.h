@@ -11,6 +11,11 @@
 //
 // A layout keeps its buffers between builds: rebuilding the same label every frame allocates
 // nothing once the buffers have grown.
+//
+// Build needs only the glyphs' advances and kerning; the bitmaps (page, rectangle, offsets) are
+// fetched from the font, rendered there on first use, when Glyphs() is first asked for after a
+// build: text that is laid out but never drawn renders nothing. The font must outlive the
+// layout until then.
 #pragma once
 
 #include "platform/render/Font.h"
@@ -50,7 +55,13 @@ class TextLayout {
 public:
     void Build(Font& font, std::string_view utf8, const TextStyle& style);
 
-    const std::vector<PlacedGlyph>& Glyphs() const { return m_glyphs; }
+    // The placed glyphs with their bitmaps.
+    const std::vector<PlacedGlyph>& Glyphs() const {
+        if (m_font != nullptr) {
+            FetchBitmaps();
+        }
+        return m_glyphs;
+    }
     const std::vector<TextLine>& Lines() const { return m_lines; }
     // Width of the widest line and height of the block (line count × line height), pixels.
     float Width() const { return m_width; }
@@ -59,8 +70,12 @@ public:
 
 private:
     void FinishLine(float width);
+    void FetchBitmaps() const;
 
-    std::vector<PlacedGlyph> m_glyphs;
+    // Placed with metrics-only glyphs until FetchBitmaps puts the font's full glyphs in (m_font
+    // set while it has not).
+    mutable std::vector<PlacedGlyph> m_glyphs;
+    mutable Font* m_font = nullptr;
     std::vector<TextLine> m_lines;
     TextStyle m_style;
     float m_width = 0.0f;

@@ -226,3 +226,40 @@ TEST(Font, LoadsTheShippedFontByResourcePath) {
 }
 
 } // namespace
+
+namespace {
+
+std::unique_ptr<Font> FreshFont() {
+    auto bytes =
+        dv::Resources::ReadFile(std::filesystem::path(DV_DEFAULT_RESOURCES_DIR) / "Fonts/NanumGothic.ttf");
+    return bytes ? Font::FromBytes("fresh", std::move(*bytes)) : nullptr;
+}
+
+} // namespace
+
+TEST(Font, MetricsMatchTheRenderedGlyphsWithoutRenderingAny) {
+    auto font = FreshFont();
+    ASSERT_NE(font, nullptr);
+    // Latin, a space, Hangul, a code point the face lacks and the replacement character, at the
+    // clamped ends of the size range too.
+    const char32_t codePoints[] = {U'A', U'g', U' ', 0xAC00, 0x10FFFF, dv::Utf8::kReplacement};
+    for (char32_t c : codePoints) {
+        for (int size : {0, 13, 40, Font::kMaxPixelSize + 5}) {
+            const Glyph metrics = font->GetGlyphMetrics(c, size);
+            EXPECT_EQ(metrics.page, -1);
+            EXPECT_EQ(metrics.width, 0);
+            EXPECT_TRUE(font->Pages().empty()) << static_cast<uint32_t>(c) << " at " << size;
+            for (int outline : {0, 3}) {
+                const Glyph& glyph = font->GetGlyph(c, size, outline);
+                EXPECT_EQ(metrics.advance, glyph.advance) << static_cast<uint32_t>(c) << " at " << size;
+                EXPECT_EQ(metrics.index, glyph.index) << static_cast<uint32_t>(c) << " at " << size;
+            }
+            font = FreshFont(); // nothing rendered for the next one either
+        }
+    }
+    // Kerning by code points and widths are measured from metrics alone.
+    EXPECT_GT(font->MeasureWidth("AVATAR 친구", 32), 0.0f);
+    EXPECT_EQ(font->Kerning(U'A', U'V', 32),
+              font->Kerning(font->GetGlyph(U'A', 32), font->GetGlyph(U'V', 32), 32));
+    EXPECT_EQ(font->Pages().size(), 1u); // the two glyphs just asked for
+}

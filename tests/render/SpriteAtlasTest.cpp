@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -114,6 +116,66 @@ TEST_F(SpriteAtlasTest, LoadsDescriptionAndPictureFromResources) {
     folder.Write("UI/Orphan.json", R"({"image": "UI/Missing_image", "sprites": {}})");
     EXPECT_EQ(SpriteAtlas::Load("UI/Orphan"), nullptr);
     EXPECT_EQ(log.CountContaining(dv::LogLevel::Error, "UI/Missing_image"), 1);
+}
+
+// Load checks the picture's header; its pixels are decoded on first need, and pixels that do not
+// decode then give a transparent picture of the described size (its sprites draw nothing).
+TEST_F(SpriteAtlasTest, PicturesAreCheckedAtLoadAndDecodedOnFirstNeed) {
+    dvtest::ResourceFolder folder;
+    std::filesystem::create_directories(folder.Path() / "UI");
+    dv::Image picture(64, 32, dv::PixelFormat::RGBA8);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            picture.At(x, y)[0] = static_cast<uint8_t>(x * 3 + y);
+            picture.At(x, y)[3] = 255;
+        }
+    }
+    ASSERT_TRUE(picture.WritePng(folder.Path() / "UI/Test_image.png"));
+    auto png = dv::Resources::ReadFile(folder.Path() / "UI/Test_image.png");
+    ASSERT_TRUE(png && png->size() > 100);
+    // The header intact, the compressed pixels overwritten.
+    std::string damaged = *png;
+    for (size_t i = 60; i < damaged.size() - 20; ++i) {
+        damaged[i] = static_cast<char>(0xA5);
+    }
+    ASSERT_TRUE(dv::Image::PeekSize(damaged));
+    ASSERT_FALSE(dv::Image::Decode(damaged));
+    std::filesystem::create_directories(folder.Path() / "UI");
+    {
+        std::ofstream(folder.Path() / "UI/Damaged_image.png", std::ios::binary) << damaged;
+        std::ofstream(folder.Path() / "UI/Headless_image.png", std::ios::binary) << "not a picture";
+    }
+    auto describe = [](const char* image, int width) {
+        return std::string(R"({"image": ")") + image + R"(", "width": )" + std::to_string(width) +
+               R"(, "height": 32, "sprites": {"Dot": {"x": 40, "y": 8, "w": 8, "h": 8}}})";
+    };
+    folder.Write("UI/Good.json", describe("UI/Test_image", 64));
+    folder.Write("UI/WrongSize.json", describe("UI/Test_image", 128));
+    folder.Write("UI/Damaged.json", describe("UI/Damaged_image", 64));
+    folder.Write("UI/Headless.json", describe("UI/Headless_image", 64));
+
+    const SpriteAtlas* good = SpriteAtlas::Load("UI/Good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->Find("Dot")->u0, 40.0f / 64.0f);
+    EXPECT_EQ(std::memcmp(good->GetImage().Data(), picture.Data(), picture.ByteSize()), 0);
+    EXPECT_EQ(&good->GetImage(), &good->GetImage());
+
+    // What the header shows is refused at load, with its line.
+    EXPECT_EQ(SpriteAtlas::Load("UI/WrongSize"), nullptr);
+    EXPECT_EQ(log.CountContaining(dv::LogLevel::Error, "another picture size than 64x32"), 1);
+    EXPECT_EQ(SpriteAtlas::Load("UI/Headless"), nullptr);
+    EXPECT_EQ(log.CountContaining(dv::LogLevel::Error, "UI/Headless_image"), 1);
+
+    // Pixels that do not decode are found when first needed.
+    const SpriteAtlas* damagedAtlas = SpriteAtlas::Load("UI/Damaged");
+    ASSERT_NE(damagedAtlas, nullptr);
+    EXPECT_EQ(log.CountContaining(dv::LogLevel::Error, "UI/Damaged_image"), 0);
+    const dv::Image& blank = damagedAtlas->GetImage();
+    EXPECT_EQ(blank.Width(), 64);
+    EXPECT_EQ(blank.Height(), 32);
+    EXPECT_EQ(blank.At(44, 12)[3], 0);
+    (void)damagedAtlas->GetImage();
+    EXPECT_EQ(log.CountContaining(dv::LogLevel::Error, "UI/Damaged_image"), 1) << log.Dump();
 }
 
 // Every sprite name the game's code sets must be in the shipped atlas; templates may use more.

@@ -140,3 +140,52 @@ TEST(TextLayout, EmptyTextHasOneEmptyLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextLayoutBitmaps, AreRenderedOnlyWhenTheGlyphsAreAskedFor) {
+    auto bytes =
+        dv::Resources::ReadFile(std::filesystem::path(DV_DEFAULT_RESOURCES_DIR) / "Fonts/NanumGothic.ttf");
+    ASSERT_TRUE(bytes);
+    auto font = dv::Font::FromBytes("fresh", std::move(*bytes));
+    ASSERT_NE(font, nullptr);
+    TextStyle style;
+    style.pixelSize = 30;
+    style.outline = 2;
+    style.wrapWidth = 90.0f;
+    TextLayout layout;
+    layout.Build(*font, "KILLS 12 친구", style);
+    const float width = layout.Width();
+    const size_t lines = layout.Lines().size();
+    EXPECT_GT(width, 0.0f);
+    EXPECT_GT(lines, 1u);
+    EXPECT_TRUE(font->Pages().empty()); // laid out, not drawn
+
+    // Asked for, the glyphs are the font's own, outline included, at the places laid out.
+    TextLayout reference;
+    reference.Build(dvtest::ShippedFont(), "KILLS 12 친구", style);
+    const auto& glyphs = layout.Glyphs();
+    ASSERT_EQ(glyphs.size(), reference.Glyphs().size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const dv::Glyph& expected = font->GetGlyph(glyphs[i].codePoint, 30, 2);
+        EXPECT_EQ(glyphs[i].glyph.page, expected.page);
+        EXPECT_EQ(glyphs[i].glyph.x, expected.x);
+        EXPECT_EQ(glyphs[i].glyph.y, expected.y);
+        EXPECT_EQ(glyphs[i].glyph.width, expected.width);
+        EXPECT_EQ(glyphs[i].glyph.top, expected.top);
+        EXPECT_EQ(glyphs[i].penX, reference.Glyphs()[i].penX);
+        EXPECT_EQ(glyphs[i].baseline, reference.Glyphs()[i].baseline);
+        EXPECT_EQ(glyphs[i].codePoint, reference.Glyphs()[i].codePoint);
+    }
+    EXPECT_FALSE(font->Pages().empty());
+    EXPECT_EQ(layout.Width(), width);
+    EXPECT_EQ(layout.Lines().size(), lines);
+
+    // A new build lays out anew; its glyphs come with their bitmaps again when asked for.
+    layout.Build(*font, "88", style);
+    ASSERT_EQ(layout.Glyphs().size(), 2u);
+    EXPECT_EQ(layout.Glyphs()[1].glyph.page, font->GetGlyph(U'8', 30, 2).page);
+    EXPECT_GT(layout.Glyphs()[1].glyph.width, 0);
+}
+
+} // namespace
