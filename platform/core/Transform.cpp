@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace dv {
@@ -63,6 +65,9 @@ void Transform::DetachFromParent() {
 void Transform::Changed() {
     ++m_version;
     m_localValid = false;
+    m_plain = m_localRotation.x == 0.0f && m_localRotation.y == 0.0f && m_localRotation.z == 0.0f &&
+              m_localRotation.w == 1.0f && m_localScale.x == 1.0f && m_localScale.y == 1.0f &&
+              m_localScale.z == 1.0f;
     DropWorldMatrices();
 }
 
@@ -350,9 +355,47 @@ void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
     SetRotation(Quaternion::LookRotation(direction, worldUp));
 }
 
+namespace {
+
+// Through a level without rotation or scale (Transform::m_plain), a point that is finite comes
+// out of the general product as it went in, save the sign of a zero: the scale's products are
+// exact, and with the rotation's axis all zeros and w one, v + t*w + Cross(axis, t) adds only
+// zeros to v. Added to the position, such a zero's sign is lost unless the position's
+// coordinate is zero too. So where no coordinate is zero in both, the general result is the sum,
+// to the last bit; otherwise (and for infinities and NaNs) the general product is taken.
+bool PlainSum(const Vector3& v, const Vector3& position, Vector3& out) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    const bool finite = std::fabs(v.x) <= kMax && std::fabs(v.y) <= kMax && std::fabs(v.z) <= kMax;
+    const bool signed0 = (v.x == 0.0f && position.x == 0.0f) || (v.y == 0.0f && position.y == 0.0f) ||
+                         (v.z == 0.0f && position.z == 0.0f);
+    if (!finite || signed0) {
+        return false;
+    }
+    out = Vector3(v.x + position.x, v.y + position.y, v.z + position.z);
+    return true;
+}
+
+// As PlainSum, the other way: the general inverse (the inverse rotation's axis is zeros too, and
+// division by one is exact) gives the difference itself where none of its coordinates is zero.
+bool PlainDifference(const Vector3& v, const Vector3& position, Vector3& out) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    const Vector3 d(v.x - position.x, v.y - position.y, v.z - position.z);
+    if (!(std::fabs(d.x) <= kMax && std::fabs(d.y) <= kMax && std::fabs(d.z) <= kMax) || d.x == 0.0f ||
+        d.y == 0.0f || d.z == 0.0f) {
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+} // namespace
+
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    Vector3 scaled(local.x * m_localScale.x, local.y * m_localScale.y, local.z * m_localScale.z);
-    Vector3 p = m_localRotation * scaled + m_localPosition;
+    Vector3 p;
+    if (!m_plain || !PlainSum(local, m_localPosition, p)) {
+        Vector3 scaled(local.x * m_localScale.x, local.y * m_localScale.y, local.z * m_localScale.z);
+        p = m_localRotation * scaled + m_localPosition;
+    }
     return m_parent != nullptr ? m_parent->TransformPoint(p) : p;
 }
 
@@ -368,6 +411,10 @@ Quaternion Transform::InverseLocalRotation() const {
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     Vector3 p = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
+    Vector3 plain;
+    if (m_plain && PlainDifference(p, m_localPosition, plain)) {
+        return plain;
+    }
     Vector3 unrotated = InverseLocalRotation() * (p - m_localPosition);
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
     return Vector3(safeDiv(unrotated.x, m_localScale.x), safeDiv(unrotated.y, m_localScale.y),

@@ -63,9 +63,31 @@ public:
     void SetLocalEulerAngles(const Vector3& degrees);
 
     // World pose
-    Vector3 Position() const { return m_parent == nullptr ? m_localPosition : KeptPosition(); }
+    Vector3 Position() const {
+        if (m_parent == nullptr) {
+            return m_localPosition;
+        }
+        // Kept: read in place (the navigation step reads a position right after writing it).
+        if ((m_kept.load(std::memory_order_acquire) & kKeptPosition) != 0) {
+            return Vector3(std::atomic_ref<float>(m_worldPosition.x).load(std::memory_order_relaxed),
+                           std::atomic_ref<float>(m_worldPosition.y).load(std::memory_order_relaxed),
+                           std::atomic_ref<float>(m_worldPosition.z).load(std::memory_order_relaxed));
+        }
+        return KeptPosition();
+    }
     void SetPosition(const Vector3& position);
-    Quaternion Rotation() const { return m_parent == nullptr ? m_localRotation : KeptRotation(); }
+    Quaternion Rotation() const {
+        if (m_parent == nullptr) {
+            return m_localRotation;
+        }
+        if ((m_kept.load(std::memory_order_acquire) & kKeptRotation) != 0) {
+            return Quaternion(std::atomic_ref<float>(m_worldRotation.x).load(std::memory_order_relaxed),
+                              std::atomic_ref<float>(m_worldRotation.y).load(std::memory_order_relaxed),
+                              std::atomic_ref<float>(m_worldRotation.z).load(std::memory_order_relaxed),
+                              std::atomic_ref<float>(m_worldRotation.w).load(std::memory_order_relaxed));
+        }
+        return KeptRotation();
+    }
     void SetRotation(const Quaternion& rotation);
     Vector3 EulerAngles() const;
     void SetEulerAngles(const Vector3& degrees);
@@ -167,6 +189,9 @@ private:
     // matrix is then one product when its parent moves. A new local position is written straight
     // into its translation column, which is what TRS would put there.
     mutable bool m_localValid = false;
+    // The local rotation is exactly the identity and the local scale exactly one (kept by
+    // Changed): points pass through this level as a sum (see TransformPoint).
+    bool m_plain = true;
     GameObject* m_gameObject;
     std::vector<Transform*> m_children;
     mutable uint64_t m_worldStamp = 0;

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -457,6 +459,78 @@ TEST_F(Transforms, KeptWorldPositionsAndRotationsFollowEveryChangeAboveThem) {
             EXPECT_TRUE(SameBits(t->Position(), ChainPosition(*t))) << t->Name() << ", asked again";
             EXPECT_TRUE(SameBits(t->InverseTransformPoint(probe), ChainInverse(*t, probe))) << t->Name();
         }
+    }
+}
+
+// The general product through the chain, level by level, whatever the level's pose.
+Vector3 GeneralPoint(const Transform& t, const Vector3& local) {
+    const Vector3 scaled(local.x * t.LocalScale().x, local.y * t.LocalScale().y, local.z * t.LocalScale().z);
+    const Vector3 p = t.LocalRotation() * scaled + t.LocalPosition();
+    return t.Parent() != nullptr ? GeneralPoint(*t.Parent(), p) : p;
+}
+
+TEST_F(Transforms, PointsThroughUnturnedUnscaledLevelsGiveTheGeneralProductsToTheLastBit) {
+    // Levels without rotation or scale pass points through as sums and differences; those must
+    // be the general products' very floats: zeros of either sign in the point, the position or
+    // both, infinities, NaNs and the largest floats included.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const Vector3 places[] = {
+        {-166, -3.4f, -29}, {0, 0, 0}, {-0.0f, 5, -0.0f}, {big, -big, 1}, {tiny, 0, -tiny}};
+    const Vector3 points[] = {{1.5f, -3.4f, 20}, {0, 0, 0},        {-0.0f, -0.0f, -0.0f}, {0, -0.0f, 7},
+                              {166, 3.4f, 29},   {inf, 1, 2},      {1, -inf, 2},          {nan, 0, 1},
+                              {big, big, -big},  {tiny, -tiny, 0}, {1e-30f, -1e30f, 3}};
+    Transform& top = Make("Top");
+    Transform& spawner = Make("Spawner");
+    Transform& civilian = Make("Civilian");
+    spawner.SetParent(&top, false);
+    civilian.SetParent(&spawner, false);
+    for (const Vector3& place : places) {
+        for (const Vector3& point : points) {
+            std::ostringstream what;
+            what << "at " << place.x << "," << place.y << "," << place.z << " point " << point.x << ","
+                 << point.y << "," << point.z;
+            SCOPED_TRACE(what.str());
+            spawner.SetLocalPosition(place);
+            top.SetLocalPosition(Vector3(place.y, place.z, place.x));
+            EXPECT_TRUE(SameBits(spawner.TransformPoint(point), GeneralPoint(spawner, point)));
+            EXPECT_TRUE(SameBits(top.TransformPoint(point), GeneralPoint(top, point)));
+            EXPECT_TRUE(SameBits(spawner.InverseTransformPoint(point), ChainInverse(spawner, point)));
+            civilian.SetPosition(point);
+            EXPECT_TRUE(SameBits(civilian.LocalPosition(), ChainInverse(spawner, point)));
+            EXPECT_TRUE(SameBits(civilian.Position(), GeneralPoint(spawner, civilian.LocalPosition())));
+        }
+    }
+
+    // A level that turns or scales, and one that is plain again, each take their own way.
+    const Vector3 point(2, -0.0f, 5);
+    const std::function<void()> changes[] = {
+        [&] {
+            spawner.SetLocalEulerAngles({0, 90, 0});
+        },
+        [&] { spawner.SetLocalRotation(Quaternion::identity); },
+        [&] {
+            spawner.SetLocalScale({1, 2, 1});
+        },
+        [&] {
+            spawner.SetLocalScale({1, 1, 1});
+        },
+        [&] { top.SetRotation(Quaternion::Euler(0, 30, 0)); },
+        [&] { spawner.SetParent(nullptr, true); }, // keeps the world pose: turned locally now
+        [&] { spawner.SetParent(&top, true); },    // plain again under the turned top
+        [&] { spawner.SetRotation(Quaternion::Euler(0, 180, 0)); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE("change " + std::to_string(i));
+        changes[i]();
+        for (const Transform* t : {&top, &spawner, &civilian}) {
+            EXPECT_TRUE(SameBits(t->TransformPoint(point), GeneralPoint(*t, point))) << t->Name();
+            EXPECT_TRUE(SameBits(t->InverseTransformPoint(point), ChainInverse(*t, point))) << t->Name();
+        }
+        civilian.SetPosition({-150, -3.4f, -20});
+        EXPECT_TRUE(SameBits(civilian.Position(), GeneralPoint(spawner, civilian.LocalPosition())));
     }
 }
 
