@@ -296,6 +296,13 @@ Vector3 Transform::KeptPosition() const {
 void Transform::SetPosition(const Vector3& position) {
     m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(position) : position;
     PositionChanged();
+    // Under a root without rotation or scale (a spawner's civilians) the world position comes
+    // back as three sums: kept now, the very floats the next Position() would work out and keep
+    // (the navigation step reads it right after the write).
+    if (m_parent != nullptr && m_parent->m_plain && m_parent->m_parent == nullptr) {
+        StoreKept(m_worldPosition, m_parent->TransformPoint(m_localPosition));
+        MarkKept(kKeptPosition);
+    }
 }
 
 Quaternion Transform::KeptRotation() const {

@@ -485,22 +485,30 @@ TEST_F(Transforms, PointsThroughUnturnedUnscaledLevelsGiveTheGeneralProductsToTh
     Transform& top = Make("Top");
     Transform& spawner = Make("Spawner");
     Transform& civilian = Make("Civilian");
-    spawner.SetParent(&top, false);
     civilian.SetParent(&spawner, false);
-    for (const Vector3& place : places) {
-        for (const Vector3& point : points) {
-            std::ostringstream what;
-            what << "at " << place.x << "," << place.y << "," << place.z << " point " << point.x << ","
-                 << point.y << "," << point.z;
-            SCOPED_TRACE(what.str());
-            spawner.SetLocalPosition(place);
-            top.SetLocalPosition(Vector3(place.y, place.z, place.x));
-            EXPECT_TRUE(SameBits(spawner.TransformPoint(point), GeneralPoint(spawner, point)));
-            EXPECT_TRUE(SameBits(top.TransformPoint(point), GeneralPoint(top, point)));
-            EXPECT_TRUE(SameBits(spawner.InverseTransformPoint(point), ChainInverse(spawner, point)));
-            civilian.SetPosition(point);
-            EXPECT_TRUE(SameBits(civilian.LocalPosition(), ChainInverse(spawner, point)));
-            EXPECT_TRUE(SameBits(civilian.Position(), GeneralPoint(spawner, civilian.LocalPosition())));
+    // The spawner as a root first (a civilian's world position is then kept as it is written),
+    // then under the top.
+    for (Transform* above : {static_cast<Transform*>(nullptr), &top}) {
+        spawner.SetParent(above, false);
+        for (const Vector3& place : places) {
+            for (const Vector3& point : points) {
+                std::ostringstream what;
+                what << (above != nullptr ? "under the top " : "as a root ") << "at " << place.x << ","
+                     << place.y << "," << place.z << " point " << point.x << "," << point.y << "," << point.z;
+                SCOPED_TRACE(what.str());
+                spawner.SetLocalPosition(place);
+                top.SetLocalPosition(Vector3(place.y, place.z, place.x));
+                EXPECT_TRUE(SameBits(spawner.TransformPoint(point), GeneralPoint(spawner, point)));
+                EXPECT_TRUE(SameBits(top.TransformPoint(point), GeneralPoint(top, point)));
+                EXPECT_TRUE(SameBits(spawner.InverseTransformPoint(point), ChainInverse(spawner, point)));
+                civilian.SetPosition(point);
+                EXPECT_TRUE(SameBits(civilian.LocalPosition(), ChainInverse(spawner, point)));
+                EXPECT_TRUE(SameBits(civilian.Position(), GeneralPoint(spawner, civilian.LocalPosition())));
+                // What was kept on the write goes when the spawner moves.
+                civilian.SetPosition(point);
+                spawner.SetLocalPosition(Vector3(place.x + 1, place.y, place.z));
+                EXPECT_TRUE(SameBits(civilian.Position(), GeneralPoint(spawner, civilian.LocalPosition())));
+            }
         }
     }
 
