@@ -265,6 +265,7 @@ void PhysicsWorld::Gather() {
     // only, which writes the collider's own entry; entries without a collider take no part.
     const size_t count = m_colliders.size();
     m_entries.resize(count);
+    m_boxes.resize(count);
     auto body = [this](size_t begin, size_t end) {
         PrefetchStart(m_colliders, begin, end);
         for (size_t k = begin; k < end; ++k) {
@@ -282,7 +283,21 @@ void PhysicsWorld::Gather() {
             if (!IsFinite(shape.aabb)) {
                 continue; // a NaN position cannot touch anything
             }
-            entry = {c, &shape, shape.aabb, mask, layer, c->isTrigger, c->isStatic, &go};
+            const Bounds& box = shape.aabb;
+            entry = {c, &shape, box, mask, layer, c->isTrigger, c->isStatic, WidthOf(box), &go};
+            // Widened by far more than the rounding of the box's ends, so that two boxes that
+            // Bounds::Intersects finds touching always overlap in the sweep too (the exact test
+            // decides).
+            const float mx = 1e-5f * (std::fabs(box.center.x) + box.extents.x);
+            const float mz = 1e-5f * (std::fabs(box.center.z) + box.extents.z);
+            m_boxes[k] = {box.center.x - box.extents.x - mx,
+                          box.center.x + box.extents.x + mx,
+                          box.center.z - box.extents.z - mz,
+                          box.center.z + box.extents.z + mz,
+                          1u << layer,
+                          mask,
+                          static_cast<uint32_t>(k),
+                          0};
         }
     };
     WorkerPool::Shared().For(count, kGatherGrain, body);
@@ -292,33 +307,48 @@ void PhysicsWorld::BuildGrids() {
     m_fineIds.clear();
     m_coarseIds.clear();
     m_hugeIds.clear();
+    m_sweepState.assign(m_entries.size(), 0);
+    // One pass sums the widths and sorts the entries by the last step's cell size, which the new
+    // one nearly always is; a step that changes it sorts them again.
+    const float previous = m_cellSize;
     double widthSum = 0.0;
     size_t moving = 0;
-    for (const Entry& e : m_entries) {
-        if (e.collider != nullptr && !e.isStatic) {
-            widthSum += WidthOf(e.aabb);
-            ++moving;
+    auto classify = [this](float cellSize, size_t i, const Entry& e) {
+        if (!e.isStatic && e.width <= cellSize) {
+            m_sweepState[i] = 1; // to be swept
+            m_fineIds.push_back(static_cast<uint32_t>(i));
+        } else {
+            m_coarseIds.push_back(static_cast<uint32_t>(i));
         }
-    }
-    m_cellSize = CellSizeFor(widthSum, moving, m_cellSize);
-    // State by entry: 0 not swept, 1 to be swept, 2 already in the new sweep list.
-    m_sweepState.assign(m_entries.size(), 0);
-    double coarseWidthSum = 0.0;
+    };
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
         if (e.collider == nullptr) {
             continue; // takes no part this step
         }
-        if (!e.isStatic && WidthOf(e.aabb) <= m_cellSize) {
-            m_sweepState[i] = 1;
-            m_fineIds.push_back(static_cast<uint32_t>(i));
-            continue;
+        if (!e.isStatic) {
+            widthSum += e.width;
+            ++moving;
         }
-        coarseWidthSum += WidthOf(e.aabb);
-        m_coarseIds.push_back(static_cast<uint32_t>(i));
+        classify(previous, i, e);
+    }
+    m_cellSize = CellSizeFor(widthSum, moving, previous);
+    if (m_cellSize != previous) {
+        m_fineIds.clear();
+        m_coarseIds.clear();
+        std::fill(m_sweepState.begin(), m_sweepState.end(), 0);
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].collider != nullptr) {
+                classify(m_cellSize, i, m_entries[i]);
+            }
+        }
     }
     BuildSweep();
 
+    double coarseWidthSum = 0.0;
+    for (uint32_t i : m_coarseIds) {
+        coarseWidthSum += m_entries[i].width;
+    }
     m_coarseCellSize = CellSizeFor(coarseWidthSum, m_coarseIds.size(), m_coarseCellSize);
     m_coarse.Begin(m_coarseCellSize);
     size_t kept = 0;
@@ -336,37 +366,25 @@ void PhysicsWorld::BuildGrids() {
 }
 
 void PhysicsWorld::BuildSweep() {
-    // The box of an entry, widened by far more than the rounding of its ends, so that two boxes
-    // that Bounds::Intersects finds touching always overlap here too (the exact test decides).
-    auto boxOf = [this](uint32_t id) {
-        const Entry& e = m_entries[id];
-        const Vector3& c = e.aabb.center;
-        const Vector3& h = e.aabb.extents;
-        const float mx = 1e-5f * (std::fabs(c.x) + h.x);
-        const float mz = 1e-5f * (std::fabs(c.z) + h.z);
-        return SweepBox{c.x - h.x - mx,
-                        c.x + h.x + mx,
-                        c.z - h.z - mz,
-                        c.z + h.z + mz,
-                        1u << e.layer,
-                        e.touchMask,
-                        id,
-                        0};
-    };
     // Last step's order first, with the entries that left it dropped (a slot may hold another
     // collider now, which only costs swaps below), then the new ones.
     size_t kept = 0;
-    for (size_t k = 0; k < m_sweep.size(); ++k) {
-        const uint32_t id = m_sweep[k].id;
-        if (id < m_sweepState.size() && m_sweepState[id] == 1) {
-            m_sweepState[id] = 2;
-            m_sweep[kept++] = boxOf(id);
+    SweepBox* sweep = m_sweep.data();
+    const size_t entries = m_sweepState.size();
+    uint8_t* state = m_sweepState.data();
+    for (size_t k = 0, n = m_sweep.size(); k < n; ++k) {
+        const uint32_t id = sweep[k].id;
+        if (id < entries && state[id] == 1) {
+            state[id] = 2; // in the list
+            sweep[kept++] = m_boxes[id];
         }
     }
     m_sweep.resize(kept);
-    for (uint32_t id : m_fineIds) {
-        if (m_sweepState[id] == 1) {
-            m_sweep.push_back(boxOf(id));
+    if (kept < m_fineIds.size()) {
+        for (uint32_t id : m_fineIds) {
+            if (state[id] == 1) {
+                m_sweep.push_back(m_boxes[id]);
+            }
         }
     }
     // Insertion sort while the list is nearly in order, as it is from one step to the next; a

@@ -116,6 +116,7 @@ private:
         int layer;
         bool trigger;
         bool isStatic;
+        float width; // of the box over the ground, its wider side
         const GameObject* object;
     };
     struct Contact {
@@ -192,13 +193,14 @@ private:
     // order from step to step: as colliders move a little each step, putting last step's order
     // right takes a few swaps. Only what the sweep compares, so that it reads one dense array.
     struct SweepBox {
-        float minX, maxX, minZ, maxZ; // the entry's box, widened a little (see BuildGrids)
+        float minX, maxX, minZ, maxZ; // the entry's box, widened a little (see Gather)
         uint32_t group;               // 1 << layer
         uint32_t meets;               // the layers it touches
         uint32_t id;                  // its entry
         uint32_t unused;
     };
     std::vector<SweepBox> m_sweep;
+    std::vector<SweepBox> m_boxes;     // by entry, as Gather found them
     std::vector<uint8_t> m_sweepState; // by entry, scratch of BuildGrids
     BoxGrid m_coarse;
     std::vector<Contact> m_found;

@@ -195,8 +195,9 @@ TEST_F(RaycastTest, ACollidersShapeStaysItsOwnWhenItChangesSlot) {
 
 // A kept shape is placed anew when its object only moved and made anew when anything it was made
 // from turned, grew or changed: either way a cast must give the very floats a fresh pose gives.
-// Each collider sits at the end of a chain of transforms (a short one placed from kept parts,
-// and one too deep for that); the steps move, turn and scale every link and change the settings.
+// Each collider sits at the end of a chain of transforms (under a root parent, whose turned
+// centre is kept too, a longer one placed from kept parts, and one too deep for that); the
+// steps move, turn and scale every link and change the settings.
 TEST_F(RaycastTest, KeptShapesGiveTheSameHitsAsAFreshPose) {
     constexpr int kLayer = 7;
     auto makeChain = [](int links) {
@@ -300,7 +301,7 @@ TEST_F(RaycastTest, KeptShapesGiveTheSameHitsAsAFreshPose) {
              ch.back()->SetPosition({4.1f, 0.2f, 1.9f});
          }},
     };
-    for (int links : {3, 7}) {
+    for (int links : {2, 3, 7}) {
         for (int kind = 0; kind < 3; ++kind) {
             const auto chain = makeChain(links);
             dv::Collider* collider = addShape(chain.back()->gameObject(), kind);
