@@ -24,6 +24,7 @@ struct Pose {
 // point turned and scaled by the object's own transform, kept in `parts`.
 Vector3 CenterOf(const Transform& t, const Vector3& local, Collider::RigidParts& parts) {
     parts.centered = local == Vector3::zero;
+    parts.turnedKept = false;
     if (parts.centered) {
         return t.Position();
     }
@@ -33,13 +34,28 @@ Vector3 CenterOf(const Transform& t, const Vector3& local, Collider::RigidParts&
     return t.Parent() != nullptr ? t.Parent()->TransformPoint(p) : p;
 }
 
-// The same point from kept parts whose rotation and scale still hold.
-Vector3 CenterOf(const Transform& t, const Collider::RigidParts& parts) {
+// The same point from kept parts whose rotation and scale still hold. Under a root parent, the
+// two steps of the parent's TransformPoint (turn and scale, then add its position) are taken
+// here, and the first one is kept while the collider's own transform stays: the parent's
+// rotation and scale hold as well, so only the position is added again.
+Vector3 CenterOf(const Transform& t, Collider::RigidParts& parts, bool ownMoved) {
     if (parts.centered) {
         return t.Position();
     }
-    const Vector3 p = parts.offset + t.LocalPosition();
-    return t.Parent() != nullptr ? t.Parent()->TransformPoint(p) : p;
+    const Transform* parent = t.Parent();
+    if (parent == nullptr) {
+        return parts.offset + t.LocalPosition();
+    }
+    if (parent->Parent() != nullptr) {
+        return parent->TransformPoint(parts.offset + t.LocalPosition());
+    }
+    if (ownMoved || !parts.turnedKept) {
+        const Vector3 p = parts.offset + t.LocalPosition();
+        const Vector3& s = parent->LocalScale();
+        parts.turned = parent->LocalRotation() * Vector3(p.x * s.x, p.y * s.y, p.z * s.z);
+        parts.turnedKept = true;
+    }
+    return parts.turned + parent->LocalPosition();
 }
 
 Pose PoseOf(const Transform& t, const Vector3& localCenter, Collider::RigidParts& parts) {
@@ -71,8 +87,8 @@ void Collider::OnDisable() {
     }
 }
 
-void Collider::Moved(const Transform& t, const RigidParts& parts, WorldShape& shape) {
-    const Vector3 c = CenterOf(t, parts);
+void Collider::Moved(const Transform& t, RigidParts& parts, bool ownMoved, WorldShape& shape) {
+    const Vector3 c = CenterOf(t, parts, ownMoved);
     switch (shape.kind) {
     case ShapeKind::Sphere:
         shape.PlaceSphere(c);

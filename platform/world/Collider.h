@@ -44,9 +44,14 @@ public:
     // chain and the settings alone: while those stay as they were, the shape only needs its new
     // position (see Moved).
     struct RigidParts {
-        Vector3 offset;        // the centre turned and scaled by the collider's own transform
-        Vector3 capsuleHalf;   // capsule: from the midpoint to either end cap's centre
+        Vector3 offset;      // the centre turned and scaled by the collider's own transform
+        Vector3 capsuleHalf; // capsule: from the midpoint to either end cap's centre
+        // A centre off the position on an object whose parent is a root (a model under the object
+        // that walks): the centre in the parent's space turned and scaled by the parent, before
+        // the parent's position is added. It holds while the collider's own transform stays.
+        Vector3 turned;
         bool centered = false; // the centre is the object's position
+        bool turnedKept = false;
     };
 
     void OnEnable() override;
@@ -58,8 +63,9 @@ protected:
     virtual WorldShape MakeShape(const Transform& transform, RigidParts* parts) const = 0;
     // `shape`, made by MakeShape with `parts`, moved to where the transform stands now, given
     // that no rotation, scale or setting it was made from has changed: the same floats MakeShape
-    // would give.
-    static void Moved(const Transform& transform, const RigidParts& parts, WorldShape& shape);
+    // would give. `ownMoved`: the collider's own transform changed since `parts` were last used
+    // (else only transforms above it did).
+    static void Moved(const Transform& transform, RigidParts& parts, bool ownMoved, WorldShape& shape);
     // The settings MakeShape reads besides the transforms (centre included), at most
     // kMaxShapeSettings of them; a kept shape is kept while they stay the same. Not virtual: the
     // physics world asks for them for every collider every step.

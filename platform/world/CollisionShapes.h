@@ -38,17 +38,6 @@ struct WorldShape {
     void PlaceBox(const Vector3& center);
 };
 
-namespace shape_detail {
-// std::fmin and std::fmax without the library call: the smaller (larger) of two numbers, the
-// second when they are equal, the number when the other is NaN.
-inline float MinOf(float a, float b) {
-    return (a < b || b != b) ? a : b;
-}
-inline float MaxOf(float a, float b) {
-    return (a > b || b != b) ? a : b;
-}
-} // namespace shape_detail
-
 // Defined here: every collider makes one of these per physics step.
 inline void WorldShape::PlaceSphere(const Vector3& c) {
     center = c;
@@ -64,16 +53,29 @@ inline WorldShape WorldShape::Sphere(const Vector3& center, float radius) {
     return s;
 }
 
+// Three axes at a time (GCC / Clang vector types: SSE on x86-64, NEON on ARM), each lane with the
+// operations of one axis: the centre (a + b) * 0.5, and the box from the lower and higher ends
+// grown by the radius, as Bounds::FromMinMax makes it. The lower end is std::fmin's (the second
+// when they are equal, the number when the other is NaN), without the library call.
 inline void WorldShape::PlaceCapsule(const Vector3& a, const Vector3& b) {
-    center = (a + b) * 0.5f;
+    using F4 = float __attribute__((vector_size(16)));
+    auto load = [](const Vector3& v) { return F4{v.x, v.y, v.z, 0.0f}; };
+    auto store = [](Vector3& out, F4 v) { out = Vector3(v[0], v[1], v[2]); };
+    const F4 va = load(a);
+    const F4 vb = load(b);
+    const F4 r{radius, radius, radius, 0.0f};
+    const F4 half{0.5f, 0.5f, 0.5f, 0.5f};
+    // The lower: a when a < b or b is NaN, else b; the higher alike with a > b.
+    const auto bNaN = vb != vb;
+    const F4 lo = ((va < vb) | bNaN) ? va : vb;
+    const F4 hi = ((va > vb) | bNaN) ? va : vb;
+    const F4 min = lo - r;
+    const F4 max = hi + r;
+    store(center, (va + vb) * half);
     segmentA = a;
     segmentB = b;
-    using shape_detail::MaxOf;
-    using shape_detail::MinOf;
-    const Vector3 r(radius, radius, radius);
-    const Vector3 lo(MinOf(a.x, b.x), MinOf(a.y, b.y), MinOf(a.z, b.z));
-    const Vector3 hi(MaxOf(a.x, b.x), MaxOf(a.y, b.y), MaxOf(a.z, b.z));
-    aabb = Bounds::FromMinMax(lo - r, hi + r);
+    store(aabb.center, (min + max) * half);
+    store(aabb.extents, (max - min) * half);
 }
 
 inline WorldShape WorldShape::Capsule(const Vector3& a, const Vector3& b, float radius) {

@@ -190,29 +190,38 @@ const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
     const int settingCount = std::min(c.ShapeSettings(settings), Collider::kMaxShapeSettings);
     // All of them, the unused ones being zero on both sides.
     bool same = key.depth > 0 && settingCount == key.settingCount && SameBits(settings, key.settings);
+    bool ownMoved = false; // the collider's own transform among those that changed
     if (same) {
-        // A moving collider, the usual case, fails on its own transform at once.
+        // One walk up the chain. A transform of the same version has the same local pose; one
+        // whose version changed may still have its rotation and scale, and the shape then only
+        // moved: it is placed anew, the versions taken on the way. If it did turn or grow, all of
+        // the key is written again below.
+        const bool rigid = key.depth <= kMaxRigidDepth;
+        bool moved = false;
         const Transform* t = &own;
         int depth = 0;
-        for (; same && t != nullptr; t = t->Parent(), ++depth) {
-            same = depth < key.depth && key.chain[depth].transform == t &&
-                   key.chain[depth].version == t->Version();
+        for (; t != nullptr; t = t->Parent(), ++depth) {
+            if (depth >= key.depth || key.chain[depth].transform != t) {
+                same = false;
+                break;
+            }
+            const uint32_t version = t->Version();
+            if (key.chain[depth].version == version) {
+                continue;
+            }
+            if (!rigid || !SameBits(key.rotations[depth], t->LocalRotation()) ||
+                !SameBits(key.scales[depth], t->LocalScale())) {
+                same = false;
+                break;
+            }
+            moved = true;
+            ownMoved = ownMoved || depth == 0;
+            key.chain[depth].version = version;
         }
         if (same && depth == key.depth) {
-            return shape;
-        }
-        // Moved without turning or growing, it only needs placing anew. The versions are taken
-        // on the way; if it did turn or grow, all of the key is written again below.
-        bool rigid = key.depth <= kMaxRigidDepth;
-        depth = 0;
-        for (t = &own; rigid && t != nullptr; t = t->Parent(), ++depth) {
-            rigid = depth < key.depth && key.chain[depth].transform == t &&
-                    SameBits(key.rotations[depth], t->LocalRotation()) &&
-                    SameBits(key.scales[depth], t->LocalScale());
-            key.chain[depth].version = t->Version();
-        }
-        if (rigid && depth == key.depth) {
-            Collider::Moved(own, key.parts, shape);
+            if (moved) {
+                Collider::Moved(own, key.parts, ownMoved, shape);
+            }
             return shape;
         }
     }
@@ -256,6 +265,7 @@ void PhysicsWorld::Gather() {
     // only, which writes the collider's own entry; entries without a collider take no part.
     const size_t count = m_colliders.size();
     m_entries.resize(count);
+    m_boxes.resize(count);
     auto body = [this](size_t begin, size_t end) {
         PrefetchStart(m_colliders, begin, end);
         for (size_t k = begin; k < end; ++k) {
@@ -273,7 +283,21 @@ void PhysicsWorld::Gather() {
             if (!IsFinite(shape.aabb)) {
                 continue; // a NaN position cannot touch anything
             }
-            entry = {c, &shape, shape.aabb, mask, layer, c->isTrigger, c->isStatic, &go};
+            const Bounds& box = shape.aabb;
+            entry = {c, &shape, box, mask, layer, c->isTrigger, c->isStatic, WidthOf(box), &go};
+            // Widened by far more than the rounding of the box's ends, so that two boxes that
+            // Bounds::Intersects finds touching always overlap in the sweep too (the exact test
+            // decides).
+            const float mx = 1e-5f * (std::fabs(box.center.x) + box.extents.x);
+            const float mz = 1e-5f * (std::fabs(box.center.z) + box.extents.z);
+            m_boxes[k] = {box.center.x - box.extents.x - mx,
+                          box.center.x + box.extents.x + mx,
+                          box.center.z - box.extents.z - mz,
+                          box.center.z + box.extents.z + mz,
+                          1u << layer,
+                          mask,
+                          static_cast<uint32_t>(k),
+                          0};
         }
     };
     WorkerPool::Shared().For(count, kGatherGrain, body);
@@ -283,35 +307,48 @@ void PhysicsWorld::BuildGrids() {
     m_fineIds.clear();
     m_coarseIds.clear();
     m_hugeIds.clear();
+    m_sweepState.assign(m_entries.size(), 0);
+    // One pass sums the widths and sorts the entries by the last step's cell size, which the new
+    // one nearly always is; a step that changes it sorts them again.
+    const float previous = m_cellSize;
     double widthSum = 0.0;
     size_t moving = 0;
-    for (const Entry& e : m_entries) {
-        if (e.collider != nullptr && !e.isStatic) {
-            widthSum += WidthOf(e.aabb);
-            ++moving;
+    auto classify = [this](float cellSize, size_t i, const Entry& e) {
+        if (!e.isStatic && e.width <= cellSize) {
+            m_sweepState[i] = 1; // to be swept
+            m_fineIds.push_back(static_cast<uint32_t>(i));
+        } else {
+            m_coarseIds.push_back(static_cast<uint32_t>(i));
         }
-    }
-    m_cellSize = CellSizeFor(widthSum, moving, m_cellSize);
-    m_fine.Begin(m_cellSize);
-    double coarseWidthSum = 0.0;
+    };
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
         if (e.collider == nullptr) {
             continue; // takes no part this step
         }
-        if (!e.isStatic && WidthOf(e.aabb) <= m_cellSize) {
-            // No wider than a cell: entered once, at its centre's cell, so anything it overlaps
-            // sits in that cell or a neighbouring one.
-            m_fine.AddAt(static_cast<uint32_t>(i), e.aabb.center.x, e.aabb.center.z, 1u << e.layer,
-                         e.touchMask);
-            m_fineIds.push_back(static_cast<uint32_t>(i));
-            continue;
+        if (!e.isStatic) {
+            widthSum += e.width;
+            ++moving;
         }
-        coarseWidthSum += WidthOf(e.aabb);
-        m_coarseIds.push_back(static_cast<uint32_t>(i));
+        classify(previous, i, e);
     }
-    m_fine.Finish();
+    m_cellSize = CellSizeFor(widthSum, moving, previous);
+    if (m_cellSize != previous) {
+        m_fineIds.clear();
+        m_coarseIds.clear();
+        std::fill(m_sweepState.begin(), m_sweepState.end(), 0);
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].collider != nullptr) {
+                classify(m_cellSize, i, m_entries[i]);
+            }
+        }
+    }
+    BuildSweep();
 
+    double coarseWidthSum = 0.0;
+    for (uint32_t i : m_coarseIds) {
+        coarseWidthSum += m_entries[i].width;
+    }
     m_coarseCellSize = CellSizeFor(coarseWidthSum, m_coarseIds.size(), m_coarseCellSize);
     m_coarse.Begin(m_coarseCellSize);
     size_t kept = 0;
@@ -326,6 +363,49 @@ void PhysicsWorld::BuildGrids() {
     }
     m_coarseIds.resize(kept);
     m_coarse.Finish();
+}
+
+void PhysicsWorld::BuildSweep() {
+    // Last step's order first, with the entries that left it dropped (a slot may hold another
+    // collider now, which only costs swaps below), then the new ones.
+    size_t kept = 0;
+    SweepBox* sweep = m_sweep.data();
+    const size_t entries = m_sweepState.size();
+    uint8_t* state = m_sweepState.data();
+    for (size_t k = 0, n = m_sweep.size(); k < n; ++k) {
+        const uint32_t id = sweep[k].id;
+        if (id < entries && state[id] == 1) {
+            state[id] = 2; // in the list
+            sweep[kept++] = m_boxes[id];
+        }
+    }
+    m_sweep.resize(kept);
+    if (kept < m_fineIds.size()) {
+        for (uint32_t id : m_fineIds) {
+            if (state[id] == 1) {
+                m_sweep.push_back(m_boxes[id]);
+            }
+        }
+    }
+    // Insertion sort while the list is nearly in order, as it is from one step to the next; a
+    // list that changed much (the first step, many newcomers, a jump) is sorted anew.
+    const size_t n = m_sweep.size();
+    auto byMinX = [](const SweepBox& a, const SweepBox& b) { return a.minX < b.minX; };
+    size_t budget = n - kept <= n / 8 ? 4 * n + 64 : 0;
+    for (size_t i = 1; i < n && budget > 0; ++i) {
+        if (!(m_sweep[i].minX < m_sweep[i - 1].minX)) {
+            continue;
+        }
+        const SweepBox moved = m_sweep[i];
+        size_t j = i;
+        for (; j > 0 && moved.minX < m_sweep[j - 1].minX && budget > 0; --j, --budget) {
+            m_sweep[j] = m_sweep[j - 1];
+        }
+        m_sweep[j] = moved;
+    }
+    if (budget == 0) {
+        std::sort(m_sweep.begin(), m_sweep.end(), byMinX);
+    }
 }
 
 void PhysicsWorld::TryPair(const Entry& x, const Entry& y, std::vector<Contact>& found, size_t& candidates) {
@@ -347,18 +427,30 @@ void PhysicsWorld::TryPair(const Entry& x, const Entry& y, std::vector<Contact>&
     found.push_back({key, a, b});
 }
 
-// The pairs met from the fine grid's stored entries [begin, end): with other fine entries in the
-// same or neighbouring cells, and with the coarse entries the entry's box reaches. Reads only the
-// step's entries and grids, so disjoint ranges may run on different threads.
+// Each box of the sweep meets the boxes after it that begin before it ends (the sorted list
+// holds every overlapping pair as one box followed, soon, by the other), and the coarse entries
+// its box reaches. Reads only the step's entries, sweep and grid, so disjoint ranges may run on
+// different threads.
 void PhysicsWorld::FindMovingPairs(size_t begin, size_t end, std::vector<Contact>& found,
                                    size_t& candidates) const {
+    const SweepBox* boxes = m_sweep.data();
+    const size_t count = m_sweep.size();
     for (size_t k = begin; k < end; ++k) {
-        m_fine.ForEachNearPairFrom(
-            k, [&](uint32_t a, uint32_t b) { TryPair(m_entries[a], m_entries[b], found, candidates); });
+        const SweepBox p = boxes[k];
+        for (size_t j = k + 1; j < count && !(boxes[j].minX > p.maxX); ++j) {
+            const SweepBox& q = boxes[j];
+            if ((p.meets & q.group) == 0 || q.minZ > p.maxZ || q.maxZ < p.minZ) {
+                continue;
+            }
+            // The entry that comes first in the world's list first, as the shape test always had it.
+            const uint32_t a = std::min(p.id, q.id);
+            const uint32_t b = std::max(p.id, q.id);
+            TryPair(m_entries[a], m_entries[b], found, candidates);
+        }
         if (m_coarseIds.empty()) {
             continue;
         }
-        const Entry& e = m_entries[m_fine.EntryId(k)];
+        const Entry& e = m_entries[p.id];
         const BoxGrid::CellRect cells = CellsOf(m_coarse, e.aabb);
         if (cells.Count() <= kMaxCoarseQueryCells) {
             m_coarse.ForEachTouching(cells, e.touchMask,
@@ -374,12 +466,12 @@ void PhysicsWorld::FindMovingPairs(size_t begin, size_t end, std::vector<Contact
 void PhysicsWorld::FindPairs() {
     m_found.clear();
     m_candidates = 0;
-    // Each pair is met once: two fine entries in the fine grid (same or neighbouring cells), two
-    // coarse ones in the coarse grid, a fine and a coarse one when the fine one asks the coarse
-    // grid, and anything with a huge entry in the huge entry's own pass. The fine entries' share,
-    // nearly all of the work in a crowd, is split over the worker pool; Diff sorts the pairs by
-    // key, so which chunk met a pair first never shows.
-    const size_t moving = m_fine.EntryCount();
+    // Each pair is met once: two swept entries in the sweep, two coarse ones in the coarse grid,
+    // a swept and a coarse one when the swept one asks the coarse grid, and anything with a huge
+    // entry in the huge entry's own pass. The swept entries' share, nearly all of the work in a
+    // crowd, is split over the worker pool; Diff sorts the pairs by key, so which chunk met a pair
+    // first never shows.
+    const size_t moving = m_sweep.size();
     const size_t chunks = (moving + kPairGrain - 1) / kPairGrain;
     if (m_chunkFound.size() < chunks) {
         m_chunkFound.resize(chunks);

@@ -19,11 +19,13 @@
 // for it is dropped. When it comes back while still overlapping, OnTriggerEnter is sent again.
 // A hook may disable, hide or destroy anything; later notices of the step see that.
 //
-// Pairs are found through two uniform grids (UniformGrid.h) rebuilt each step: moving colliders
-// in cells about as wide as they are, static ones and moving ones too big for those cells in a
-// grid of their own, with cells that follow their sizes; the rare collider too big even for that
-// is tested against every other. The grids know each collider's layer and the layers it touches,
-// so two colliders whose layers do not touch (members of one crowd) are never even paired; only
+// Pairs are found in three ways. Moving colliders no wider than a typical one (nearly all of
+// them) are swept: their boxes are kept sorted along x from step to step, and each is compared
+// with those that begin before it ends. Static ones and moving ones wider than that go into a
+// uniform grid (UniformGrid.h) rebuilt each step, with cells that follow their sizes; the rare
+// collider too big even for that is tested against every other. The sweep and the grid know each
+// collider's layer and the layers it touches, so two colliders whose layers do not touch
+// (members of one crowd) are never even paired; only
 // layers that touch are given to the exact shape test, and each collider is posed once per step
 // (PosedShape): its shape is kept while nothing it is made from changes, and one that only moved
 // is placed anew from the kept parts, which gives the same floats. Colliders whose layer touches
@@ -114,6 +116,7 @@ private:
         int layer;
         bool trigger;
         bool isStatic;
+        float width; // of the box over the ground, its wider side
         const GameObject* object;
     };
     struct Contact {
@@ -160,9 +163,12 @@ private:
 
     void Gather();
     void BuildGrids();
+    // Brings m_sweep to this step's swept entries (m_fineIds), sorted by minX.
+    void BuildSweep();
     void FindPairs();
     // Tests one candidate pair; a touching one goes to `found`.
     static void TryPair(const Entry& x, const Entry& y, std::vector<Contact>& found, size_t& candidates);
+    // The pairs met from the sweep's boxes [begin, end) (positions in m_sweep).
     void FindMovingPairs(size_t begin, size_t end, std::vector<Contact>& found, size_t& candidates) const;
     void RayChunk(size_t begin, size_t end, const Vector3& origin, const Vector3& dir, float maxDistance,
                   uint32_t layerMask, std::vector<RaycastHit>& out) const;
@@ -180,10 +186,22 @@ private:
 
     // Per-step scratch, kept between steps so a warm world allocates nothing.
     std::vector<Entry> m_entries;      // one per collider; no collider where it takes no part
-    std::vector<uint32_t> m_fineIds;   // entries in m_fine
+    std::vector<uint32_t> m_fineIds;   // entries in m_sweep
     std::vector<uint32_t> m_coarseIds; // entries in m_coarse
     std::vector<uint32_t> m_hugeIds;   // entries tested against every other
-    BoxGrid m_fine;
+    // The small moving entries' boxes over the ground, sorted by their low x and kept in that
+    // order from step to step: as colliders move a little each step, putting last step's order
+    // right takes a few swaps. Only what the sweep compares, so that it reads one dense array.
+    struct SweepBox {
+        float minX, maxX, minZ, maxZ; // the entry's box, widened a little (see Gather)
+        uint32_t group;               // 1 << layer
+        uint32_t meets;               // the layers it touches
+        uint32_t id;                  // its entry
+        uint32_t unused;
+    };
+    std::vector<SweepBox> m_sweep;
+    std::vector<SweepBox> m_boxes;     // by entry, as Gather found them
+    std::vector<uint8_t> m_sweepState; // by entry, scratch of BuildGrids
     BoxGrid m_coarse;
     std::vector<Contact> m_found;
     // Pair finding and rays run on the worker pool in chunks, each with its own list, joined in
@@ -193,7 +211,7 @@ private:
     mutable std::vector<std::vector<RaycastHit>> m_rayChunks;
     std::vector<Contact> m_contacts; // sorted by key
     std::vector<Event> m_events;
-    float m_cellSize = 0.0f;       // of m_fine
+    float m_cellSize = 0.0f;       // no entry in m_sweep is wider
     float m_coarseCellSize = 0.0f; // of m_coarse
     size_t m_candidates = 0;
     bool m_delivering = false;

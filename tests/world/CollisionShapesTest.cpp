@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -76,6 +77,36 @@ struct RayCase {
     Vector3 direction;
     float expected; // < 0: no hit
 };
+
+// A capsule's box runs from the lower to the higher end on each axis, grown by the radius; an end
+// coordinate that is NaN leaves that axis to the other end, as std::fmin and std::fmax would.
+TEST(CollisionShapesTest, CapsuleBoxSpansItsEndsGrownByTheRadius) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Vector3 a, b;
+        float radius;
+        Vector3 boxCenter, boxExtents;
+    };
+    const Case cases[] = {
+        {"ends apart on two axes", {1, 2, 3}, {4, 0, 3}, 0.5f, {2.5f, 1, 3}, {2, 1.5f, 0.5f}},
+        {"ends swapped", {4, 0, 3}, {1, 2, 3}, 0.5f, {2.5f, 1, 3}, {2, 1.5f, 0.5f}},
+        {"a NaN in either end", {0, nan, 1}, {2, 2, nan}, 1.0f, {1, 2, 1}, {2, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldShape moved = WorldShape::Capsule({9, 9, 9}, {9, 9, 9}, c.radius);
+        moved.PlaceCapsule(c.a, c.b);
+        for (const WorldShape& s : {WorldShape::Capsule(c.a, c.b, c.radius), moved}) {
+            EXPECT_EQ(s.aabb.center, c.boxCenter);
+            EXPECT_EQ(s.aabb.extents, c.boxExtents);
+            for (int i = 0; i < 3; ++i) {
+                const float mid = (c.a[i] + c.b[i]) * 0.5f;
+                EXPECT_TRUE(s.center[i] == mid || (std::isnan(s.center[i]) && std::isnan(mid))) << i;
+            }
+        }
+    }
+}
 
 TEST(CollisionShapesTest, RayEntryDistances) {
     const RayCase cases[] = {

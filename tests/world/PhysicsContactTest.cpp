@@ -295,6 +295,73 @@ TEST_F(ContactTest, GridFindsTheSamePairsAsTestingEveryPair) {
     EXPECT_EQ(enters, 2 * expected.size()); // each contact begins on both sides
 }
 
+// Step after step, the contacts are those of every pair that touches while the colliders move a
+// little (their kept order needs a few swaps), some jump across the area (it is sorted anew), some
+// leave and come back (other colliders take their slots), and new ones replace destroyed ones.
+TEST_F(ContactTest, MovingCollidersKeepMeetingEveryPairThatTouches) {
+    dv::Random::InitState(11);
+    std::vector<dv::GameObject*> objects;
+    auto make = [&](int i) {
+        const dv::Vector3 p(dv::Random::Range(0.0f, 30.0f), 0, dv::Random::Range(0.0f, 30.0f));
+        return MakeSphere("S" + std::to_string(i), p, 20 + i % 4, i % 2 == 0, dv::Random::Range(0.3f, 0.7f));
+    };
+    for (int i = 0; i < 300; ++i) {
+        objects.push_back(make(i));
+    }
+    const auto& matrix = dv::PhysicsWorld::Current().Contacts();
+    auto touchingPairs = [&] {
+        std::vector<dv::Collider*> colliders;
+        for (auto* go : objects) {
+            if (go->ActiveInHierarchy()) {
+                colliders.push_back(go->GetComponent<dv::Collider>());
+            }
+        }
+        size_t pairs = 0;
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            for (size_t j = i + 1; j < colliders.size(); ++j) {
+                const dv::Collider* x = colliders[i];
+                const dv::Collider* y = colliders[j];
+                if ((x->isTrigger || y->isTrigger) &&
+                    matrix.Touches(x->gameObject().Layer(), y->gameObject().Layer()) &&
+                    dv::ShapesOverlap(x->ComputeWorldShape(), y->ComputeWorldShape())) {
+                    ++pairs;
+                }
+            }
+        }
+        return pairs;
+    };
+    size_t contactsSeen = 0;
+    for (int step = 0; step < 40; ++step) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            dv::Transform& t = objects[i]->transform();
+            if (step % 10 == 9 && i % 7 == 0) {
+                t.SetPosition({dv::Random::Range(0.0f, 30.0f), 0, dv::Random::Range(0.0f, 30.0f)});
+            } else {
+                t.SetPosition(t.Position() +
+                              dv::Vector3(dv::Random::Range(-0.2f, 0.2f), 0, dv::Random::Range(-0.2f, 0.2f)));
+            }
+        }
+        const auto pick = static_cast<size_t>(step * 37) % objects.size();
+        if (step % 4 == 1) {
+            objects[pick]->SetActive(false);
+            objects[(pick + 1) % objects.size()]->SetActive(false);
+        } else if (step % 4 == 3) {
+            for (auto* go : objects) {
+                go->SetActive(true);
+            }
+        }
+        if (step % 6 == 5) {
+            dv::DestroyImmediate(objects[pick]);
+            objects[pick] = make(1000 + step);
+        }
+        world.Step();
+        const size_t expected = touchingPairs();
+        ASSERT_EQ(dv::PhysicsWorld::Current().ContactCount(), expected) << "step " << step;
+        contactsSeen += expected;
+    }
+    EXPECT_GT(contactsSeen, 40u * 20u);
+}
+
 // ---- the project's matrix -----------------------------------------------------------------------
 
 TEST(LayerContactsTest, ProjectSettingsPairsReplaceTheBuiltInMatrix) {

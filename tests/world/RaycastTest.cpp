@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include <string>
 #include <vector>
@@ -195,8 +196,9 @@ TEST_F(RaycastTest, ACollidersShapeStaysItsOwnWhenItChangesSlot) {
 
 // A kept shape is placed anew when its object only moved and made anew when anything it was made
 // from turned, grew or changed: either way a cast must give the very floats a fresh pose gives.
-// Each collider sits at the end of a chain of transforms (a short one placed from kept parts,
-// and one too deep for that); the steps move, turn and scale every link and change the settings.
+// Each collider sits at the end of a chain of transforms (under a root parent, whose turned
+// centre is kept too, a longer one placed from kept parts, and one too deep for that); the
+// steps move, turn and scale every link and change the settings.
 TEST_F(RaycastTest, KeptShapesGiveTheSameHitsAsAFreshPose) {
     constexpr int kLayer = 7;
     auto makeChain = [](int links) {
@@ -300,7 +302,7 @@ TEST_F(RaycastTest, KeptShapesGiveTheSameHitsAsAFreshPose) {
              ch.back()->SetPosition({4.1f, 0.2f, 1.9f});
          }},
     };
-    for (int links : {3, 7}) {
+    for (int links : {2, 3, 7}) {
         for (int kind = 0; kind < 3; ++kind) {
             const auto chain = makeChain(links);
             dv::Collider* collider = addShape(chain.back()->gameObject(), kind);
@@ -321,6 +323,58 @@ TEST_F(RaycastTest, KeptShapesGiveTheSameHitsAsAFreshPose) {
             chain.front()->gameObject().SetActive(false);
             chain.back()->gameObject().SetActive(false);
         }
+    }
+}
+
+// A crowd member as a match has it: a collider off its object's position, under a root that
+// neither turns nor scales, the member and the root moving in turn, with coordinates at zero, minus
+// zero and a denormal, and the root turning for a while. Each step must give the hit of a fresh pose.
+TEST_F(RaycastTest, MembersOfAPlainRootAreHitWhereAFreshPosePutsThem) {
+    constexpr int kLayer = 7;
+    auto* root = dv::GameObject::Create("Root");
+    auto* member = dv::GameObject::Create("Member");
+    member->SetLayer(kLayer);
+    member->transform().SetParent(&root->transform(), false);
+    auto* collider = member->AddComponent<dv::CapsuleCollider>();
+    collider->center = {0, 0.9f, 0};
+    collider->radius = 0.35f;
+    collider->height = 1.8f;
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const dv::Quaternion plain = dv::Quaternion::identity;
+    const dv::Quaternion turned = dv::Quaternion::Euler(0, 40, 0);
+    struct Step {
+        const char* name;
+        dv::Vector3 local;  // the member's local position
+        dv::Vector3 rootAt; // the root's position
+        dv::Quaternion rootRotation;
+    };
+    const Step steps[] = {
+        {"first cast", {3.5f, 0.25f, -7.75f}, {0, 0, 0}, plain},
+        {"member moves", {3.625f, 0.2f, -7.7f}, {0, 0, 0}, plain},
+        {"root moves", {3.625f, 0.2f, -7.7f}, {10.5f, 0.1f, -4.3f}, plain},
+        {"member at x zero", {0, 0.2f, -7.7f}, {10.5f, 0.1f, -4.3f}, plain},
+        {"member at x minus zero", {-0.0f, 0.2f, -7.7f}, {10.5f, 0.1f, -4.3f}, plain},
+        {"member at a denormal z", {1.5f, 0.2f, tiny}, {10.5f, 0.1f, -4.3f}, plain},
+        {"height cancels the centre", {1.5f, -0.9f, 2.0f}, {10.5f, 0.1f, -4.3f}, plain},
+        {"root turns", {1.5f, 0.3f, 2.0f}, {10.5f, 0.1f, -4.3f}, turned},
+        {"member moves under the turned root", {1.75f, 0.3f, 2.5f}, {10.5f, 0.1f, -4.3f}, turned},
+        {"root turns back", {1.75f, 0.3f, 2.5f}, {10.5f, 0.1f, -4.3f}, plain},
+        {"member moves again", {2.0f, 0.35f, 2.5f}, {11.0f, 0.1f, -4.3f}, plain},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        member->transform().SetLocalPosition(step.local);
+        root->transform().SetPosition(step.rootAt);
+        root->transform().SetLocalRotation(step.rootRotation);
+        const dv::WorldShape fresh = collider->ComputeWorldShape();
+        const dv::Vector3 origin = fresh.center + dv::Vector3(-7.0f, 3.0f, -11.0f);
+        const dv::Vector3 dir = fresh.center + dv::Vector3(0.05f, 0.1f, 0) - origin;
+        const auto expected = dv::RayCastShape(fresh, origin, dir.Normalized(), dv::Mathf::kInfinity);
+        ASSERT_TRUE(expected.has_value());
+        const auto hits = dv::Physics::RaycastAll(origin, dir, dv::Mathf::kInfinity, 1u << kLayer);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].distance, expected->distance);
+        EXPECT_EQ(hits[0].normal, expected->normal);
     }
 }
 
