@@ -75,6 +75,12 @@ VisibilitySystem::~VisibilitySystem() {
         group.object->transform().Watch(nullptr, 0);
         group.object->transform().TakeChangeNotice();
     }
+    // So are the components' local boxes.
+    for (Slot& slot : m_slots) {
+        if (slot.component != nullptr) {
+            slot.component->m_system = nullptr;
+        }
+    }
 }
 
 void VisibilitySystem::Place(size_t slot, BoundsComponent& bounds) {
@@ -85,6 +91,7 @@ void VisibilitySystem::Place(size_t slot, BoundsComponent& bounds) {
     m_shown[slot] = bounds.m_visible;
     m_live[slot] = bounds.gameObject().ActiveInHierarchy();
     bounds.m_slot = static_cast<uint32_t>(slot);
+    List(slot);
 }
 
 // The slot's component and box go to `to` (a hole or a new slot); `from` is left as it was.
@@ -92,7 +99,10 @@ void VisibilitySystem::Place(size_t slot, BoundsComponent& bounds) {
 void VisibilitySystem::MoveSlot(size_t to, size_t from) {
     Unsettle(to);
     Unsettle(from);
+    const bool listed = m_slots[to].listed;
     m_slots[to] = m_slots[from];
+    m_slots[to].listed = listed;
+    List(to);
     m_slots[to].stillSteps = 0;
     m_slots[to].component->m_slot = static_cast<uint32_t>(to);
     m_boxes[to] = m_boxes[from];
@@ -103,7 +113,9 @@ void VisibilitySystem::MoveSlot(size_t to, size_t from) {
 
 void VisibilitySystem::MakeHole(size_t slot) {
     Unsettle(slot);
+    const bool listed = m_slots[slot].listed; // the walk drops it
     m_slots[slot] = Slot{};
+    m_slots[slot].listed = listed;
     m_live[slot] = 0;
     m_shown[slot] = 0;
     ++m_holes;
@@ -132,6 +144,7 @@ void VisibilitySystem::CompactIfSparse() {
             slots.push_back(m_slots[from]);
             slots.back().cell = -1;
             slots.back().stillSteps = 0;
+            slots.back().listed = true;
             slots.back().component->m_slot = static_cast<uint32_t>(slots.size() - 1);
             boxes.push_back(m_boxes[from]);
             shown.push_back(m_shown[from]);
@@ -146,6 +159,10 @@ void VisibilitySystem::CompactIfSparse() {
     m_live = std::move(live);
     m_slotGroup = std::move(slotGroup);
     m_inside.assign(m_slots.size(), 0);
+    m_walk.resize(m_slots.size());
+    for (size_t i = 0; i < m_walk.size(); ++i) {
+        m_walk[i] = static_cast<uint32_t>(i);
+    }
     m_holes = 0;
     m_cells.clear();
     m_cellAt.clear();
@@ -308,12 +325,18 @@ void VisibilitySystem::Remove(BoundsComponent& bounds) {
     CompactIfSparse();
 }
 
+void VisibilitySystem::LocalBoundsWritten(BoundsComponent& bounds) {
+    const size_t slot = bounds.m_slot;
+    if (bounds.m_system != this || slot >= m_slots.size() || m_slots[slot].component != &bounds) {
+        return;
+    }
+    m_slots[slot].recheck = true;
+    List(slot);
+}
+
 // ---- the step ----------------------------------------------------------------------------------
 
 namespace {
-
-// A slot's work is short, so its reads are asked for well ahead.
-constexpr size_t kSlotsAhead = 2 * kPrefetchAhead;
 
 // A frustum's planes by coordinate, with the absolute values the box radius is made of.
 struct Planes {
@@ -418,31 +441,19 @@ void VisibilitySystem::TestBoxes() {
     }
 }
 
-void VisibilitySystem::TakeChangeNotices() {
-    // A notice's object and transform are asked for a few notices ahead, so that the reads
-    // overlap instead of waiting on each in turn.
-    const size_t count = m_changes.size();
-    for (size_t k = 0; k < count; ++k) {
-        if (k + kPrefetchAhead < count) {
-            const Group& ahead = m_groups[m_changes[k + kPrefetchAhead]];
-            ahead.object->PrefetchActiveAndPose();
-            const auto* local = reinterpret_cast<const char*>(&m_slots[ahead.first].component->localBounds);
-            __builtin_prefetch(local);
-            __builtin_prefetch(local + sizeof(Bounds) - 1);
+// The hot part of a remade box (most boxes remade are those of walking characters, loose ones):
+// inlined where boxes are remade, with leaving a cell out of line.
+inline void VisibilitySystem::Store(size_t i, const Bounds& box) {
+    Bounds& world = m_boxes[i].world;
+    if (std::memcmp(&box, &world, sizeof(Bounds)) != 0) {
+        world = box;
+        Slot& s = m_slots[i];
+        if (s.cell >= 0) [[unlikely]] {
+            Unsettle(i);
+            List(i);
         }
-        const Group& group = m_groups[m_changes[k]];
-        group.object->transform().TakeChangeNotice();
-        const uint8_t live = group.object->ActiveInHierarchy() ? 1 : 0;
-        for (uint32_t n = 0; n < group.count; ++n) {
-            const size_t i = group.first + n;
-            m_live[i] = live;
-            m_slots[i].recheck = true;
-            if (live != 0) {
-                Refresh(i);
-            }
-        }
+        s.stillSteps = 0;
     }
-    m_changes.clear();
 }
 
 void VisibilitySystem::Refresh(size_t i) {
@@ -450,20 +461,55 @@ void VisibilitySystem::Refresh(size_t i) {
     s.recheck = false;
     const Transform& t = s.object->transform();
     const uint64_t stamp = t.WorldMatrixStamp();
-    const Bounds& local = s.component->localBounds;
+    const Bounds local = s.component->localBounds.Get();
     if (stamp != s.stamp || std::memcmp(&local, &s.local, sizeof(Bounds)) != 0) {
         s.stamp = stamp;
         s.local = local;
-        const Bounds box = local.Transformed(t.LocalToWorldMatrix());
-        Bounds& world = m_boxes[i].world;
-        if (std::memcmp(&box, &world, sizeof(Bounds)) != 0) {
-            world = box;
-            if (s.cell >= 0) {
-                Unsettle(i);
+        Store(i, local.Transformed(t.LocalToWorldMatrix()));
+    }
+}
+
+inline void VisibilitySystem::Refresh(size_t i, uint64_t stamp, const Matrix4x4& world) {
+    Slot& s = m_slots[i];
+    if (stamp != s.stamp) {
+        s.stamp = stamp;
+        Store(i, s.local.Transformed(world));
+    }
+}
+
+void VisibilitySystem::TakeChangeNotices() {
+    // A notice's object and transform are asked for a few notices ahead, so that the reads
+    // overlap instead of waiting on each in turn. The boxes of an object are made together, from
+    // one look at its transform.
+    const size_t count = m_changes.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (k + kPrefetchAhead < count) {
+            m_groups[m_changes[k + kPrefetchAhead]].object->PrefetchActiveAndPose();
+        }
+        const Group& group = m_groups[m_changes[k]];
+        Transform& transform = group.object->transform();
+        transform.TakeChangeNotice();
+        const uint8_t live = group.object->ActiveInHierarchy() ? 1 : 0;
+        const uint32_t end = group.first + group.count;
+        if (live == 0) {
+            std::fill(m_live.begin() + group.first, m_live.begin() + end, uint8_t{0});
+            continue;
+        }
+        const uint64_t stamp = transform.WorldMatrixStamp();
+        const Matrix4x4 world = transform.LocalToWorldMatrix();
+        for (uint32_t i = group.first; i < end; ++i) {
+            m_live[i] = 1;
+            if (m_slots[i].recheck) {
+                Refresh(i);
+            } else {
+                Refresh(i, stamp, world);
             }
-            s.stillSteps = 0;
+            if (m_slots[i].cell < 0) {
+                List(i);
+            }
         }
     }
+    m_changes.clear();
 }
 
 void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
@@ -480,9 +526,10 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
     // (they moved, something above them did, or they were shown or hidden) have their active
     // state and transform read again, and their boxes made first.
     TakeChangeNotices();
-    // Then every slot of an active object in turn: a local box may have been written since, and
-    // a new slot has no box yet. Most boxes (the buildings) keep theirs and, once they have kept
-    // still for a while, sit in a cell; the rest are gathered to be tested one by one.
+    // Then the slots that can change or are tested on their own: those whose local box was
+    // written, new ones, and those not in a cell. Most boxes (the buildings) keep theirs and,
+    // once they have kept still for a while, sit in a cell, out of the walk; the rest are
+    // gathered to be tested one by one.
     // (The arrays are read through plain pointers: the byte stores in these loops could alias a
     // vector's own fields, which would have them read again at every slot.)
     const size_t slotCount = m_slots.size();
@@ -490,17 +537,17 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
     m_loose.count = 0;
     Slot* const slots = m_slots.data();
     const uint8_t* const live = m_live.data();
-    for (size_t i = 0; i < slotCount; ++i) {
-        if (i + kSlotsAhead < slotCount && live[i + kSlotsAhead] != 0) {
-            const auto* local = reinterpret_cast<const char*>(&slots[i + kSlotsAhead].component->localBounds);
-            __builtin_prefetch(local);
-            __builtin_prefetch(local + sizeof(Bounds) - 1);
-        }
+    uint32_t* const walk = m_walk.data();
+    const size_t walkCount = m_walk.size();
+    size_t kept = 0;
+    for (size_t k = 0; k < walkCount; ++k) {
+        const uint32_t i = walk[k];
+        Slot& s = slots[i];
         if (live[i] == 0) {
+            s.listed = false; // a hole, or hidden: listed again when shown
             continue;
         }
-        Slot& s = slots[i];
-        if (s.recheck || std::memcmp(&s.component->localBounds, &s.local, sizeof(Bounds)) != 0) {
+        if (s.recheck) {
             Refresh(i);
         }
         if (s.cell < 0) {
@@ -511,9 +558,13 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
             }
         }
         if (s.cell < 0) {
-            m_loose.Add(static_cast<uint32_t>(i), m_boxes[i].world);
+            m_loose.Add(i, m_boxes[i].world);
+            walk[kept++] = i;
+        } else {
+            s.listed = false;
         }
     }
+    m_walk.resize(kept);
     TestBoxes();
 
     // The groups in their order, so that the notices keep it. Only a group with a slot whose
