@@ -423,11 +423,14 @@ void VisibilitySystem::TestBoxes() {
                     inside[*i] = 1;
                 }
                 break;
-            case Side::Edge:
+            case Side::Edge: {
+                Loose::Adder loose = m_loose.Start();
                 for (uint32_t i : cell.slots) {
-                    m_loose.Add(i, m_boxes[i].world);
+                    loose.Add(i, m_boxes[i].world);
                 }
+                m_loose.Done(loose);
                 break;
+            }
             }
         }
         const size_t n = m_loose.count;
@@ -540,6 +543,8 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
     uint32_t* const walk = m_walk.data();
     const size_t walkCount = m_walk.size();
     size_t kept = 0;
+    const Box* const boxes = m_boxes.data();
+    Loose::Adder loose = m_loose.Start();
     for (size_t k = 0; k < walkCount; ++k) {
         const uint32_t i = walk[k];
         Slot& s = slots[i];
@@ -558,36 +563,41 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
             }
         }
         if (s.cell < 0) {
-            m_loose.Add(i, m_boxes[i].world);
+            loose.Add(i, boxes[i].world);
             walk[kept++] = i;
         } else {
             s.listed = false;
         }
     }
+    m_loose.Done(loose);
     m_walk.resize(kept);
     TestBoxes();
 
     // The groups in their order, so that the notices keep it. Only a group with a slot whose
     // answer differs from what it shows can change (a group's state is that of its slots, and a
-    // removal marks the group's first slot as unknown), so those are found first, eight slots at
-    // a time, and the others passed over.
+    // removal marks the group's first slot as unknown), so those are found first, sixteen slots
+    // at a time, and the others passed over.
     const uint8_t* const inside = m_inside.data();
     uint8_t* const shown = m_shown.data();
     m_touched.clear();
-    for (size_t i = 0; i < slotCount; i += 8) {
-        uint64_t in = 0;
-        uint64_t was = 0;
-        const size_t bytes = std::min<size_t>(8, slotCount - i);
-        std::memcpy(&in, inside + i, bytes);
-        std::memcpy(&was, shown + i, bytes);
-        if (in != was) {
-            for (size_t k = i; k < i + bytes; ++k) {
-                if (inside[k] != shown[k]) {
-                    m_touched.push_back(m_slotGroup[k]);
-                }
+    auto touch = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            if (inside[k] != shown[k]) {
+                m_touched.push_back(m_slotGroup[k]);
             }
         }
+    };
+    size_t i = 0;
+    for (; i + 16 <= slotCount; i += 16) {
+        uint64_t in[2];
+        uint64_t was[2];
+        std::memcpy(in, inside + i, sizeof(in));
+        std::memcpy(was, shown + i, sizeof(was));
+        if (((in[0] ^ was[0]) | (in[1] ^ was[1])) != 0) {
+            touch(i, i + 16);
+        }
     }
+    touch(i, slotCount);
     std::sort(m_touched.begin(), m_touched.end());
     m_touched.erase(std::unique(m_touched.begin(), m_touched.end()), m_touched.end());
     for (uint32_t index : m_touched) {

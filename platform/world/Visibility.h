@@ -92,16 +92,28 @@ private:
         std::vector<uint8_t> inside;
         size_t count = 0;
         void Reserve(size_t n);
-        void Add(uint32_t slot, const Bounds& b) {
-            cx[count] = b.center.x;
-            cy[count] = b.center.y;
-            cz[count] = b.center.z;
-            ex[count] = b.extents.x;
-            ey[count] = b.extents.y;
-            ez[count] = b.extents.z;
-            this->slot[count] = slot;
-            ++count;
+        // Adding through plain pointers, so that a loop adding many keeps them in registers
+        // (through the vectors, every store could move them, as far as the compiler knows).
+        struct Adder {
+            float *cx, *cy, *cz, *ex, *ey, *ez;
+            uint32_t* slot;
+            size_t count;
+            void Add(uint32_t i, const Bounds& b) {
+                cx[count] = b.center.x;
+                cy[count] = b.center.y;
+                cz[count] = b.center.z;
+                ex[count] = b.extents.x;
+                ey[count] = b.extents.y;
+                ez[count] = b.extents.z;
+                slot[count] = i;
+                ++count;
+            }
+        };
+        // Valid until Done, with no other Add in between.
+        Adder Start() {
+            return {cx.data(), cy.data(), cz.data(), ex.data(), ey.data(), ez.data(), slot.data(), count};
         }
+        void Done(const Adder& adder) { count = adder.count; }
     };
     // Boxes that kept still for a while (the buildings), gathered by ground area: a cell wholly
     // outside a camera's view, or wholly inside it, settles all of them at once.
