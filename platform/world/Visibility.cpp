@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace dv {
 
 Frustum Frustum::FromMatrix(const Matrix4x4& m) {
@@ -60,6 +64,7 @@ void VisibilitySystem::Cell::Take(const Bounds& box, bool first) {
 }
 
 void VisibilitySystem::Loose::Reserve(size_t n) {
+    n += 3; // TestAll reads four boxes at a time
     if (slot.size() < n) {
         for (std::vector<float>* v : {&cx, &cy, &cz, &ex, &ey, &ez}) {
             v->resize(n);
@@ -386,18 +391,49 @@ Side Classify(const Planes& f, const float lo[3], const float hi[3]) {
     return in ? Side::In : Side::Edge;
 }
 
+// Four boxes at a time, in GCC / Clang vector types (SSE on x86-64, NEON on ARM).
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+F4 Load(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool AllLanes(I4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
 // inside[i] = the box i meets the frustum: the same sums in the same order as
-// Frustum::Intersects, for every box at once; a box is out when it lies wholly behind one plane.
+// Frustum::Intersects, four boxes at once; a box is out when it lies wholly behind one plane, so
+// four that are all out already skip the planes left. The arrays are read up to three boxes
+// past n (Loose::Reserve leaves room), whose answers are not stored.
 void TestAll(const Planes& f, const float* cx, const float* cy, const float* cz, const float* ex,
              const float* ey, const float* ez, uint8_t* inside, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t in = 1;
+    for (size_t i = 0; i < n; i += 4) {
+        const F4 x = Load(cx + i);
+        const F4 y = Load(cy + i);
+        const F4 z = Load(cz + i);
+        const F4 sx = Load(ex + i);
+        const F4 sy = Load(ey + i);
+        const F4 sz = Load(ez + i);
+        I4 out = {0, 0, 0, 0};
         for (int p = 0; p < 6; ++p) {
-            const float distance = f.px[p] * cx[i] + f.py[p] * cy[i] + f.pz[p] * cz[i] + f.pw[p];
-            const float radius = f.ax[p] * ex[i] + f.ay[p] * ey[i] + f.az[p] * ez[i];
-            in &= static_cast<uint8_t>(!(distance + radius < 0.0f));
+            const F4 distance = f.px[p] * x + f.py[p] * y + f.pz[p] * z + f.pw[p];
+            const F4 radius = f.ax[p] * sx + f.ay[p] * sy + f.az[p] * sz;
+            out |= distance + radius < 0.0f;
+            if (AllLanes(out)) {
+                break;
+            }
         }
-        inside[i] = in;
+        for (size_t k = 0; k < 4 && i + k < n; ++k) {
+            inside[i + k] = out[k] == 0 ? 1 : 0;
+        }
     }
 }
 
