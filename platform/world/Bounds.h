@@ -8,6 +8,8 @@
 #include "platform/core/Vector3.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace dv {
 
@@ -45,13 +47,20 @@ struct Bounds {
 
     // The world box around this local box carried through an affine matrix (rotation and scale
     // grow the box so that it still holds every corner).
+    // The three rows side by side, a column at a time: the centre is
+    // m.MultiplyPoint3x4(center) and each extent |m(row, 0)| * x + |m(row, 1)| * y + |m(row, 2)| * z,
+    // the same products and sums in the same order, to the last bit.
     Bounds Transformed(const Matrix4x4& m) const {
+        using F4 = float __attribute__((vector_size(16)));
+        using U4 = uint32_t __attribute__((vector_size(16)));
+        F4 column[4];
+        std::memcpy(column, m.m, sizeof(column));
+        auto abs = [](F4 v) { return reinterpret_cast<F4>(reinterpret_cast<U4>(v) & 0x7fffffffu); };
+        const F4 c = column[0] * center.x + column[1] * center.y + column[2] * center.z + column[3];
+        const F4 e = abs(column[0]) * extents.x + abs(column[1]) * extents.y + abs(column[2]) * extents.z;
         Bounds out;
-        out.center = m.MultiplyPoint3x4(center);
-        for (int row = 0; row < 3; ++row) {
-            out.extents[row] = std::fabs(m(row, 0)) * extents.x + std::fabs(m(row, 1)) * extents.y +
-                               std::fabs(m(row, 2)) * extents.z;
-        }
+        out.center = {c[0], c[1], c[2]};
+        out.extents = {e[0], e[1], e[2]};
         return out;
     }
 

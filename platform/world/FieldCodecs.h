@@ -13,6 +13,7 @@
 #include "platform/core/Color.h"
 #include "platform/world/Animation.h"
 #include "platform/world/Bounds.h"
+#include "platform/world/BoundsComponent.h"
 #include "platform/world/Material.h"
 
 namespace dv {
@@ -53,6 +54,19 @@ template <> struct FieldCodec<Bounds> {
         return Json{{"center", FieldCodec<Vector3>::Write(b.center, ctx)},
                     {"size", FieldCodec<Vector3>::Write(b.Size(), ctx)}};
     }
+};
+
+// A bounds component's local box, read and written as a Bounds.
+template <> struct FieldCodec<LocalBounds> {
+    static bool Read(const Json& j, LocalBounds& out, ReadContext& ctx) {
+        Bounds box = out;
+        if (!FieldCodec<Bounds>::Read(j, box, ctx)) {
+            return false;
+        }
+        out = box;
+        return true;
+    }
+    static Json Write(const LocalBounds& b, WriteContext& ctx) { return FieldCodec<Bounds>::Write(b, ctx); }
 };
 
 template <> struct FieldCodec<Material> {

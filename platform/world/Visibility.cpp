@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace dv {
 
 Frustum Frustum::FromMatrix(const Matrix4x4& m) {
@@ -60,6 +64,7 @@ void VisibilitySystem::Cell::Take(const Bounds& box, bool first) {
 }
 
 void VisibilitySystem::Loose::Reserve(size_t n) {
+    n += 3; // TestAll reads four boxes at a time
     if (slot.size() < n) {
         for (std::vector<float>* v : {&cx, &cy, &cz, &ex, &ey, &ez}) {
             v->resize(n);
@@ -75,6 +80,12 @@ VisibilitySystem::~VisibilitySystem() {
         group.object->transform().Watch(nullptr, 0);
         group.object->transform().TakeChangeNotice();
     }
+    // So are the components' local boxes.
+    for (Slot& slot : m_slots) {
+        if (slot.component != nullptr) {
+            slot.component->m_system = nullptr;
+        }
+    }
 }
 
 void VisibilitySystem::Place(size_t slot, BoundsComponent& bounds) {
@@ -85,6 +96,7 @@ void VisibilitySystem::Place(size_t slot, BoundsComponent& bounds) {
     m_shown[slot] = bounds.m_visible;
     m_live[slot] = bounds.gameObject().ActiveInHierarchy();
     bounds.m_slot = static_cast<uint32_t>(slot);
+    List(slot);
 }
 
 // The slot's component and box go to `to` (a hole or a new slot); `from` is left as it was.
@@ -92,7 +104,10 @@ void VisibilitySystem::Place(size_t slot, BoundsComponent& bounds) {
 void VisibilitySystem::MoveSlot(size_t to, size_t from) {
     Unsettle(to);
     Unsettle(from);
+    const bool listed = m_slots[to].listed;
     m_slots[to] = m_slots[from];
+    m_slots[to].listed = listed;
+    List(to);
     m_slots[to].stillSteps = 0;
     m_slots[to].component->m_slot = static_cast<uint32_t>(to);
     m_boxes[to] = m_boxes[from];
@@ -103,7 +118,9 @@ void VisibilitySystem::MoveSlot(size_t to, size_t from) {
 
 void VisibilitySystem::MakeHole(size_t slot) {
     Unsettle(slot);
+    const bool listed = m_slots[slot].listed; // the walk drops it
     m_slots[slot] = Slot{};
+    m_slots[slot].listed = listed;
     m_live[slot] = 0;
     m_shown[slot] = 0;
     ++m_holes;
@@ -132,6 +149,7 @@ void VisibilitySystem::CompactIfSparse() {
             slots.push_back(m_slots[from]);
             slots.back().cell = -1;
             slots.back().stillSteps = 0;
+            slots.back().listed = true;
             slots.back().component->m_slot = static_cast<uint32_t>(slots.size() - 1);
             boxes.push_back(m_boxes[from]);
             shown.push_back(m_shown[from]);
@@ -146,6 +164,10 @@ void VisibilitySystem::CompactIfSparse() {
     m_live = std::move(live);
     m_slotGroup = std::move(slotGroup);
     m_inside.assign(m_slots.size(), 0);
+    m_walk.resize(m_slots.size());
+    for (size_t i = 0; i < m_walk.size(); ++i) {
+        m_walk[i] = static_cast<uint32_t>(i);
+    }
     m_holes = 0;
     m_cells.clear();
     m_cellAt.clear();
@@ -308,12 +330,18 @@ void VisibilitySystem::Remove(BoundsComponent& bounds) {
     CompactIfSparse();
 }
 
+void VisibilitySystem::LocalBoundsWritten(BoundsComponent& bounds) {
+    const size_t slot = bounds.m_slot;
+    if (bounds.m_system != this || slot >= m_slots.size() || m_slots[slot].component != &bounds) {
+        return;
+    }
+    m_slots[slot].recheck = true;
+    List(slot);
+}
+
 // ---- the step ----------------------------------------------------------------------------------
 
 namespace {
-
-// A slot's work is short, so its reads are asked for well ahead.
-constexpr size_t kSlotsAhead = 2 * kPrefetchAhead;
 
 // A frustum's planes by coordinate, with the absolute values the box radius is made of.
 struct Planes {
@@ -363,18 +391,49 @@ Side Classify(const Planes& f, const float lo[3], const float hi[3]) {
     return in ? Side::In : Side::Edge;
 }
 
+// Four boxes at a time, in GCC / Clang vector types (SSE on x86-64, NEON on ARM).
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+F4 Load(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool AllLanes(I4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
 // inside[i] = the box i meets the frustum: the same sums in the same order as
-// Frustum::Intersects, for every box at once; a box is out when it lies wholly behind one plane.
+// Frustum::Intersects, four boxes at once; a box is out when it lies wholly behind one plane, so
+// four that are all out already skip the planes left. The arrays are read up to three boxes
+// past n (Loose::Reserve leaves room), whose answers are not stored.
 void TestAll(const Planes& f, const float* cx, const float* cy, const float* cz, const float* ex,
              const float* ey, const float* ez, uint8_t* inside, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t in = 1;
+    for (size_t i = 0; i < n; i += 4) {
+        const F4 x = Load(cx + i);
+        const F4 y = Load(cy + i);
+        const F4 z = Load(cz + i);
+        const F4 sx = Load(ex + i);
+        const F4 sy = Load(ey + i);
+        const F4 sz = Load(ez + i);
+        I4 out = {0, 0, 0, 0};
         for (int p = 0; p < 6; ++p) {
-            const float distance = f.px[p] * cx[i] + f.py[p] * cy[i] + f.pz[p] * cz[i] + f.pw[p];
-            const float radius = f.ax[p] * ex[i] + f.ay[p] * ey[i] + f.az[p] * ez[i];
-            in &= static_cast<uint8_t>(!(distance + radius < 0.0f));
+            const F4 distance = f.px[p] * x + f.py[p] * y + f.pz[p] * z + f.pw[p];
+            const F4 radius = f.ax[p] * sx + f.ay[p] * sy + f.az[p] * sz;
+            out |= distance + radius < 0.0f;
+            if (AllLanes(out)) {
+                break;
+            }
         }
-        inside[i] = in;
+        for (size_t k = 0; k < 4 && i + k < n; ++k) {
+            inside[i + k] = out[k] == 0 ? 1 : 0;
+        }
     }
 }
 
@@ -400,11 +459,14 @@ void VisibilitySystem::TestBoxes() {
                     inside[*i] = 1;
                 }
                 break;
-            case Side::Edge:
+            case Side::Edge: {
+                Loose::Adder loose = m_loose.Start();
                 for (uint32_t i : cell.slots) {
-                    m_loose.Add(i, m_boxes[i].world);
+                    loose.Add(i, m_boxes[i].world);
                 }
+                m_loose.Done(loose);
                 break;
+            }
             }
         }
         const size_t n = m_loose.count;
@@ -418,31 +480,19 @@ void VisibilitySystem::TestBoxes() {
     }
 }
 
-void VisibilitySystem::TakeChangeNotices() {
-    // A notice's object and transform are asked for a few notices ahead, so that the reads
-    // overlap instead of waiting on each in turn.
-    const size_t count = m_changes.size();
-    for (size_t k = 0; k < count; ++k) {
-        if (k + kPrefetchAhead < count) {
-            const Group& ahead = m_groups[m_changes[k + kPrefetchAhead]];
-            ahead.object->PrefetchActiveAndPose();
-            const auto* local = reinterpret_cast<const char*>(&m_slots[ahead.first].component->localBounds);
-            __builtin_prefetch(local);
-            __builtin_prefetch(local + sizeof(Bounds) - 1);
+// The hot part of a remade box (most boxes remade are those of walking characters, loose ones):
+// inlined where boxes are remade, with leaving a cell out of line.
+inline void VisibilitySystem::Store(size_t i, const Bounds& box) {
+    Bounds& world = m_boxes[i].world;
+    if (std::memcmp(&box, &world, sizeof(Bounds)) != 0) {
+        world = box;
+        Slot& s = m_slots[i];
+        if (s.cell >= 0) [[unlikely]] {
+            Unsettle(i);
+            List(i);
         }
-        const Group& group = m_groups[m_changes[k]];
-        group.object->transform().TakeChangeNotice();
-        const uint8_t live = group.object->ActiveInHierarchy() ? 1 : 0;
-        for (uint32_t n = 0; n < group.count; ++n) {
-            const size_t i = group.first + n;
-            m_live[i] = live;
-            m_slots[i].recheck = true;
-            if (live != 0) {
-                Refresh(i);
-            }
-        }
+        s.stillSteps = 0;
     }
-    m_changes.clear();
 }
 
 void VisibilitySystem::Refresh(size_t i) {
@@ -450,20 +500,55 @@ void VisibilitySystem::Refresh(size_t i) {
     s.recheck = false;
     const Transform& t = s.object->transform();
     const uint64_t stamp = t.WorldMatrixStamp();
-    const Bounds& local = s.component->localBounds;
+    const Bounds local = s.component->localBounds.Get();
     if (stamp != s.stamp || std::memcmp(&local, &s.local, sizeof(Bounds)) != 0) {
         s.stamp = stamp;
         s.local = local;
-        const Bounds box = local.Transformed(t.LocalToWorldMatrix());
-        Bounds& world = m_boxes[i].world;
-        if (std::memcmp(&box, &world, sizeof(Bounds)) != 0) {
-            world = box;
-            if (s.cell >= 0) {
-                Unsettle(i);
+        Store(i, local.Transformed(t.LocalToWorldMatrix()));
+    }
+}
+
+inline void VisibilitySystem::Refresh(size_t i, uint64_t stamp, const Matrix4x4& world) {
+    Slot& s = m_slots[i];
+    if (stamp != s.stamp) {
+        s.stamp = stamp;
+        Store(i, s.local.Transformed(world));
+    }
+}
+
+void VisibilitySystem::TakeChangeNotices() {
+    // A notice's object and transform are asked for a few notices ahead, so that the reads
+    // overlap instead of waiting on each in turn. The boxes of an object are made together, from
+    // one look at its transform.
+    const size_t count = m_changes.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (k + kPrefetchAhead < count) {
+            m_groups[m_changes[k + kPrefetchAhead]].object->PrefetchActiveAndPose();
+        }
+        const Group& group = m_groups[m_changes[k]];
+        Transform& transform = group.object->transform();
+        transform.TakeChangeNotice();
+        const uint8_t live = group.object->ActiveInHierarchy() ? 1 : 0;
+        const uint32_t end = group.first + group.count;
+        if (live == 0) {
+            std::fill(m_live.begin() + group.first, m_live.begin() + end, uint8_t{0});
+            continue;
+        }
+        const uint64_t stamp = transform.WorldMatrixStamp();
+        const Matrix4x4 world = transform.LocalToWorldMatrix();
+        for (uint32_t i = group.first; i < end; ++i) {
+            m_live[i] = 1;
+            if (m_slots[i].recheck) {
+                Refresh(i);
+            } else {
+                Refresh(i, stamp, world);
             }
-            s.stillSteps = 0;
+            if (m_slots[i].cell < 0) {
+                List(i);
+            }
         }
     }
+    m_changes.clear();
 }
 
 void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
@@ -480,9 +565,10 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
     // (they moved, something above them did, or they were shown or hidden) have their active
     // state and transform read again, and their boxes made first.
     TakeChangeNotices();
-    // Then every slot of an active object in turn: a local box may have been written since, and
-    // a new slot has no box yet. Most boxes (the buildings) keep theirs and, once they have kept
-    // still for a while, sit in a cell; the rest are gathered to be tested one by one.
+    // Then the slots that can change or are tested on their own: those whose local box was
+    // written, new ones, and those not in a cell. Most boxes (the buildings) keep theirs and,
+    // once they have kept still for a while, sit in a cell, out of the walk; the rest are
+    // gathered to be tested one by one.
     // (The arrays are read through plain pointers: the byte stores in these loops could alias a
     // vector's own fields, which would have them read again at every slot.)
     const size_t slotCount = m_slots.size();
@@ -490,17 +576,19 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
     m_loose.count = 0;
     Slot* const slots = m_slots.data();
     const uint8_t* const live = m_live.data();
-    for (size_t i = 0; i < slotCount; ++i) {
-        if (i + kSlotsAhead < slotCount && live[i + kSlotsAhead] != 0) {
-            const auto* local = reinterpret_cast<const char*>(&slots[i + kSlotsAhead].component->localBounds);
-            __builtin_prefetch(local);
-            __builtin_prefetch(local + sizeof(Bounds) - 1);
-        }
+    uint32_t* const walk = m_walk.data();
+    const size_t walkCount = m_walk.size();
+    size_t kept = 0;
+    const Box* const boxes = m_boxes.data();
+    Loose::Adder loose = m_loose.Start();
+    for (size_t k = 0; k < walkCount; ++k) {
+        const uint32_t i = walk[k];
+        Slot& s = slots[i];
         if (live[i] == 0) {
+            s.listed = false; // a hole, or hidden: listed again when shown
             continue;
         }
-        Slot& s = slots[i];
-        if (s.recheck || std::memcmp(&s.component->localBounds, &s.local, sizeof(Bounds)) != 0) {
+        if (s.recheck) {
             Refresh(i);
         }
         if (s.cell < 0) {
@@ -511,32 +599,41 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
             }
         }
         if (s.cell < 0) {
-            m_loose.Add(static_cast<uint32_t>(i), m_boxes[i].world);
+            loose.Add(i, boxes[i].world);
+            walk[kept++] = i;
+        } else {
+            s.listed = false;
         }
     }
+    m_loose.Done(loose);
+    m_walk.resize(kept);
     TestBoxes();
 
     // The groups in their order, so that the notices keep it. Only a group with a slot whose
     // answer differs from what it shows can change (a group's state is that of its slots, and a
-    // removal marks the group's first slot as unknown), so those are found first, eight slots at
-    // a time, and the others passed over.
+    // removal marks the group's first slot as unknown), so those are found first, sixteen slots
+    // at a time, and the others passed over.
     const uint8_t* const inside = m_inside.data();
     uint8_t* const shown = m_shown.data();
     m_touched.clear();
-    for (size_t i = 0; i < slotCount; i += 8) {
-        uint64_t in = 0;
-        uint64_t was = 0;
-        const size_t bytes = std::min<size_t>(8, slotCount - i);
-        std::memcpy(&in, inside + i, bytes);
-        std::memcpy(&was, shown + i, bytes);
-        if (in != was) {
-            for (size_t k = i; k < i + bytes; ++k) {
-                if (inside[k] != shown[k]) {
-                    m_touched.push_back(m_slotGroup[k]);
-                }
+    auto touch = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            if (inside[k] != shown[k]) {
+                m_touched.push_back(m_slotGroup[k]);
             }
         }
+    };
+    size_t i = 0;
+    for (; i + 16 <= slotCount; i += 16) {
+        uint64_t in[2];
+        uint64_t was[2];
+        std::memcpy(in, inside + i, sizeof(in));
+        std::memcpy(was, shown + i, sizeof(was));
+        if (((in[0] ^ was[0]) | (in[1] ^ was[1])) != 0) {
+            touch(i, i + 16);
+        }
     }
+    touch(i, slotCount);
     std::sort(m_touched.begin(), m_touched.end());
     m_touched.erase(std::unique(m_touched.begin(), m_touched.end()), m_touched.end());
     for (uint32_t index : m_touched) {

@@ -47,6 +47,8 @@ public:
 
     void Add(BoundsComponent& bounds);
     void Remove(BoundsComponent& bounds);
+    // The component's local box was written: the next step reads it again.
+    void LocalBoundsWritten(BoundsComponent& bounds);
 
     // Tests everything against these cameras and sends the notices of what changed.
     void Step(const std::vector<Camera*>& cameras);
@@ -63,9 +65,10 @@ private:
         bool visible = false;
     };
     // One bounds component and what its world box was made from. A slot without a component is
-    // a hole left by a removal. The object's transform is watched (Transform::Watch): only a slot
-    // whose object has a change notice (or a new slot) reads the transform's stamp; every step
-    // reads the component's local box, which is a plain field anyone may write.
+    // a hole left by a removal. The object's transform is watched (Transform::Watch) and the
+    // component's local box tells when it is written (LocalBounds): only a slot whose object has a
+    // change notice reads the transform's stamp, only a new slot or one whose box was written
+    // reads the component's box; the others make their world box from `local`.
     struct Slot {
         BoundsComponent* component = nullptr;
         GameObject* object = nullptr;
@@ -73,7 +76,8 @@ private:
         Bounds local;            // the component's localBounds it was made from
         int32_t cell = -1;       // the cell of still boxes holding this one, -1: none
         uint16_t stillSteps = 0; // steps in a row its box came out the same
-        bool recheck = true;     // the stamp is to be read again (a notice, or a new slot)
+        bool recheck = true;     // the local box and the stamp are to be read again (new, or written)
+        bool listed = false;     // in m_walk
     };
     // The rest of a slot, read when its box is made, joins or leaves a cell or is tested alone.
     struct Box {
@@ -88,16 +92,28 @@ private:
         std::vector<uint8_t> inside;
         size_t count = 0;
         void Reserve(size_t n);
-        void Add(uint32_t slot, const Bounds& b) {
-            cx[count] = b.center.x;
-            cy[count] = b.center.y;
-            cz[count] = b.center.z;
-            ex[count] = b.extents.x;
-            ey[count] = b.extents.y;
-            ez[count] = b.extents.z;
-            this->slot[count] = slot;
-            ++count;
+        // Adding through plain pointers, so that a loop adding many keeps them in registers
+        // (through the vectors, every store could move them, as far as the compiler knows).
+        struct Adder {
+            float *cx, *cy, *cz, *ex, *ey, *ez;
+            uint32_t* slot;
+            size_t count;
+            void Add(uint32_t i, const Bounds& b) {
+                cx[count] = b.center.x;
+                cy[count] = b.center.y;
+                cz[count] = b.center.z;
+                ex[count] = b.extents.x;
+                ey[count] = b.extents.y;
+                ez[count] = b.extents.z;
+                slot[count] = i;
+                ++count;
+            }
+        };
+        // Valid until Done, with no other Add in between.
+        Adder Start() {
+            return {cx.data(), cy.data(), cz.data(), ex.data(), ey.data(), ez.data(), slot.data(), count};
         }
+        void Done(const Adder& adder) { count = adder.count; }
     };
     // Boxes that kept still for a while (the buildings), gathered by ground area: a cell wholly
     // outside a camera's view, or wholly inside it, settles all of them at once.
@@ -120,6 +136,18 @@ private:
     void TakeChangeNotices();
     // Makes the slot's world box again if its stamp or local box differ from what it was made of.
     void Refresh(size_t slot);
+    // The same for a slot whose local box was not written since: only its stamp is compared with
+    // `stamp`, the current one of its transform, whose world matrix is `world`.
+    void Refresh(size_t slot, uint64_t stamp, const Matrix4x4& world);
+    // Sets the slot's world box to `box`; a box that changed leaves its cell.
+    void Store(size_t slot, const Bounds& box);
+    // Puts the slot in m_walk unless it is there.
+    void List(size_t slot) {
+        if (!m_slots[slot].listed) {
+            m_slots[slot].listed = true;
+            m_walk.push_back(static_cast<uint32_t>(slot));
+        }
+    }
     void MoveSlot(size_t to, size_t from);
     void MakeHole(size_t slot);
     void CompactIfSparse();
@@ -141,6 +169,10 @@ private:
     std::vector<uint8_t> m_shown;      // or kShownUnknown: the group's state is to be worked out again
     std::vector<uint32_t> m_slotGroup; // by slot: its group's index (any for a hole)
     std::vector<uint32_t> m_touched;   // the groups this step looks at
+    // The slots the step walks: every slot of an active object that is in no cell, every slot to
+    // be read again, and some that are neither any more (holes, hidden objects, settled boxes),
+    // which the walk drops.
+    std::vector<uint32_t> m_walk;
     static constexpr uint8_t kShownUnknown = 2;
     size_t m_holes = 0;
     std::vector<Cell> m_cells;
