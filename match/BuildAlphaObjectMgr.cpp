@@ -8,6 +8,10 @@
 #include "platform/world/Camera.h"
 #include "platform/world/Collider.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 void BuildAlphaObjectMgr::AddObject(BuildAlphaObject* obj) {
     if (obj == nullptr) {
         return;
@@ -72,6 +76,7 @@ void BuildAlphaObjectMgr::Gather(BuildAlphaObject& building, Target& target) {
     m_gathered.clear();
     object.GetComponents<dv::Collider>(m_gathered);
     target.colliders.assign(m_gathered.begin(), m_gathered.end());
+    target.boxes.assign(target.colliders.size(), KeptBox{});
     target.componentCount = object.Components().size();
     target.gathered = true;
 }
@@ -97,14 +102,69 @@ void BuildAlphaObjectMgr::CastAtBuildings(const dv::Vector3& origin, const dv::V
         if (!current) {
             Gather(*building, target);
         }
-        for (const dv::Ref<dv::Collider>& collider : target.colliders) {
+        for (size_t k = 0; k < target.colliders.size(); ++k) {
+            const dv::Collider& collider = *target.colliders[k];
+            if (!MayReach(collider, target.boxes[k], origin, dir)) {
+                continue;
+            }
             // The physics world keeps each collider's shape, so a still building is not posed again.
-            if (physics.Raycast(*collider, origin, dir, dv::Mathf::kInfinity, hit)) {
+            if (physics.Raycast(collider, origin, dir, dv::Mathf::kInfinity, hit)) {
                 Fade(*building);
                 break;
             }
         }
     }
+}
+
+bool BuildAlphaObjectMgr::MayReach(const dv::Collider& collider, KeptBox& box, const dv::Vector3& origin,
+                                   const dv::Vector3& dir) {
+    const uint64_t stamp = collider.transform().WorldMatrixStamp();
+    float settings[dv::Collider::kMaxShapeSettings] = {};
+    const int settingCount = collider.ShapeSettings(settings);
+    if (stamp != box.stamp || settingCount != box.settingCount ||
+        std::memcmp(settings, box.settings, sizeof settings) != 0) {
+        const dv::Bounds bounds = collider.WorldBounds();
+        box.anywhere = false;
+        for (int i = 0; i < 3; ++i) {
+            const float c = bounds.center[i];
+            const float e = bounds.extents[i];
+            // Twice the physics world's own margin on its boxes, and a hundredth more.
+            const float margin = 0.01f + 2e-3f * (1.0f + std::fabs(c) + e);
+            box.lo[i] = c - e - margin;
+            box.hi[i] = c + e + margin;
+            box.anywhere = box.anywhere || !std::isfinite(box.lo[i]) || !std::isfinite(box.hi[i]);
+        }
+        box.stamp = stamp;
+        box.settingCount = settingCount;
+        std::memcpy(box.settings, settings, sizeof settings);
+    }
+    if (box.anywhere) {
+        return true;
+    }
+    // The slabs of the grown box along the unlimited ray.
+    float tMin = 0.0f;
+    float tMax = dv::Mathf::kInfinity;
+    for (int i = 0; i < 3; ++i) {
+        const float o = origin[i];
+        const float d = dir[i];
+        if (d == 0.0f) {
+            if (o < box.lo[i] || o > box.hi[i]) {
+                return false;
+            }
+            continue;
+        }
+        float t1 = (box.lo[i] - o) / d;
+        float t2 = (box.hi[i] - o) / d;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+        }
+        tMin = std::max(tMin, t1);
+        tMax = std::min(tMax, t2);
+        if (tMin > tMax) {
+            return false;
+        }
+    }
+    return true;
 }
 
 BuildAlphaObject* BuildAlphaObjectMgr::GetBuildObj(const dv::GameObject* obj) const {

@@ -9,22 +9,24 @@
 // is cast against the whole physics world, without walking every crowd member and civilian. When two
 // registered buildings share an object (only the first of them fades), the manager casts against the physics
 // world instead.
+//
+// Most buildings stand nowhere near the ray's line, so each collider's world box is kept, grown by
+// a margin far above any rounding, with what it was worked out from (the world matrix stamp of the
+// collider's transform and its shape settings): a collider whose grown box the line does not cross
+// cannot be hit and is not asked; the others are asked as before, so the same buildings fade.
 #pragma once
 
 #include "foundation/Immortal.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vector3.h"
+#include "platform/world/Collider.h"
 #include "platform/world/Physics.h"
 
 #include <cstdint>
 #include <vector>
 
 class BuildAlphaObject;
-
-namespace dv {
-class Collider;
-}
 
 class BuildAlphaObjectMgr : public Immortal<BuildAlphaObjectMgr> {
 public:
@@ -40,12 +42,28 @@ public:
     void Update() override;
 
 private:
+    // A collider's world box, grown, and what it was worked out from.
+    struct KeptBox {
+        uint64_t stamp = 0; // world matrix stamp of the collider's transform; 0: not worked out yet
+        int settingCount = -1;
+        float settings[dv::Collider::kMaxShapeSettings] = {};
+        bool anywhere = false; // the box is not finite: the line may cross it anywhere
+        float lo[3] = {};
+        float hi[3] = {};
+    };
+
     // A registered building's colliders, gathered again when its object's components change.
     struct Target {
         size_t componentCount = 0; // the object's component slots when gathered
         bool gathered = false;
         std::vector<dv::Ref<dv::Collider>> colliders;
+        std::vector<KeptBox> boxes; // parallel to colliders
     };
+
+    // False when the ray from `origin` along the unit `dir` cannot meet `collider`'s shape; the
+    // box is brought up to date first.
+    static bool MayReach(const dv::Collider& collider, KeptBox& box, const dv::Vector3& origin,
+                         const dv::Vector3& dir);
 
     // The ray against the registered buildings' own colliders.
     void CastAtBuildings(const dv::Vector3& origin, const dv::Vector3& dir);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -42,7 +44,80 @@ inline int CellIndex(float c, int n) {
     return c >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(c);
 }
 
+// Four floats side by side, and the answer of a comparison of two of them, lane by lane (all bits
+// set where it holds).
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+inline Lanes LoadLanes(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline Lanes Splat(float v) {
+    return Lanes{v, v, v, v};
+}
+
+inline bool AnyLane(const LaneMask& m) {
+    uint64_t words[2];
+    std::memcpy(words, &m, sizeof words);
+    return (words[0] | words[1]) != 0;
+}
+
 } // namespace
+
+void CrowdSeparation::PushApartLanes(std::vector<dv::Vector3>& points, float minDistance) {
+    const size_t n = points.size();
+    // A block of four starting at the last point reads three past it: far points, never near.
+    const size_t padded = n + 3;
+    m_x.resize(padded);
+    m_y.resize(padded);
+    m_z.resize(padded);
+    for (size_t k = 0; k < n; ++k) {
+        m_x[k] = points[k].x;
+        m_y[k] = points[k].y;
+        m_z[k] = points[k].z;
+    }
+    constexpr float kFar = std::numeric_limits<float>::max();
+    for (size_t k = n; k < padded; ++k) {
+        m_x[k] = kFar;
+        m_y[k] = kFar;
+        m_z[k] = kFar;
+    }
+    // The lanes only choose which points PushOne looks at; PushOne's own test decides. The margin
+    // keeps every point PushOne would push among the chosen, whatever the lanes round differently.
+    const Lanes limit = Splat(SqrLimit(minDistance) * 1.001f);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const dv::Vector3 pi(m_x[i], m_y[i], m_z[i]);
+        const Lanes ix = Splat(pi.x);
+        const Lanes iy = Splat(pi.y);
+        const Lanes iz = Splat(pi.z);
+        for (size_t j = i + 1; j < n; j += 4) {
+            const Lanes dx = LoadLanes(&m_x[j]) - ix;
+            const Lanes dy = LoadLanes(&m_y[j]) - iy;
+            const Lanes dz = LoadLanes(&m_z[j]) - iz;
+            const LaneMask near = dx * dx + dy * dy + dz * dz < limit;
+            if (!AnyLane(near)) {
+                continue;
+            }
+            const size_t end = std::min(j + 4, n);
+            for (size_t k = j; k < end; ++k) {
+                if (near[k - j] == 0) {
+                    continue;
+                }
+                dv::Vector3 pk(m_x[k], m_y[k], m_z[k]);
+                PushOne(pi, pk, minDistance);
+                m_x[k] = pk.x;
+                m_y[k] = pk.y;
+                m_z[k] = pk.z;
+            }
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        points[k] = dv::Vector3(m_x[k], m_y[k], m_z[k]);
+    }
+}
 
 void CrowdSeparation::PushApartPairwise(std::vector<dv::Vector3>& points, float minDistance) {
     const size_t n = points.size();
@@ -87,6 +162,12 @@ void CrowdSeparation::Unlink(int point) {
 void CrowdSeparation::PushApart(std::vector<dv::Vector3>& points, float minDistance) {
     const int n = static_cast<int>(points.size());
     if (n < 2) {
+        return;
+    }
+    if (n < kLanesBelow) {
+        // Points that are not numbers or infinite push and are pushed by nothing here, as in the
+        // pairwise loop.
+        PushApartLanes(points, minDistance);
         return;
     }
     float maxX = points[0].x;

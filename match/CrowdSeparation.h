@@ -11,6 +11,11 @@
 // side). The arithmetic of each push is the same as the plain pairwise loop, so the results are
 // identical to the last bit (the tests compare them), at a cost close to linear in the number of
 // points instead of quadratic.
+//
+// A small crowd (the usual one: a few dozen members within reach) costs less as the plain loop
+// over every later point, four at a time on float lanes: the lanes only tell which points may be
+// within reach (with a margin, so a rounding of their own can never leave one out), and each of
+// those is pushed by the same scalar push as above, in the same order.
 #pragma once
 
 #include "platform/core/Vector3.h"
@@ -25,8 +30,13 @@ public:
     // The same rule as the plain loop over every pair: the reference PushApart is checked against.
     static void PushApartPairwise(std::vector<dv::Vector3>& points, float minDistance);
 
+    // Crowds smaller than this take the loop over lanes, larger ones the grid.
+    static constexpr int kLanesBelow = 128;
+
 private:
     static constexpr int kMaxCellsPerSide = 256;
+
+    void PushApartLanes(std::vector<dv::Vector3>& points, float minDistance);
 
     int CellOf(const dv::Vector3& p) const;
     void Link(int point, int cell);
@@ -42,4 +52,8 @@ private:
     std::vector<int> m_prev;       // per point
     std::vector<int> m_cell;       // per point, -1 once its turn is over
     std::vector<int> m_candidates; // points moved in the current turn
+    // The lanes' copy of the points, one array per axis, padded to whole blocks of four.
+    std::vector<float> m_x;
+    std::vector<float> m_y;
+    std::vector<float> m_z;
 };

@@ -12,6 +12,9 @@
 #include "platform/world/Physics.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -140,14 +143,17 @@ void ModelColliderObjMgr::OnDestroy() {
         }
         m_stage = 0;
     }
-    for (const Entry& entry : m_models) {
-        if (entry.model != nullptr) {
-            entry.model->m_updateDelay = entry.delay;
-            entry.model->m_manager = nullptr;
-            entry.model->m_slot = -1;
+    for (size_t i = 0; i < m_models.size(); ++i) {
+        if (ModelColliderObj* model = m_models[i]) {
+            model->m_updateDelay = m_delays[i];
+            model->m_manager = nullptr;
+            model->m_slot = -1;
         }
     }
     m_models.clear();
+    m_delays.clear();
+    m_counted.clear();
+    m_liveSince.clear();
     m_holes = 0;
 }
 
@@ -157,16 +163,20 @@ void ModelColliderObjMgr::Join(ModelColliderObj& model) {
     }
     model.m_manager = this;
     model.m_slot = static_cast<int>(m_models.size());
-    m_models.push_back(Entry{&model, model.m_updateDelay, model.m_started, m_pass});
+    m_models.push_back(&model);
+    m_delays.push_back(model.m_updateDelay);
+    m_counted.push_back(model.m_started ? -1 : 0);
+    m_liveSince.push_back(m_pass);
 }
 
 void ModelColliderObjMgr::Leave(ModelColliderObj& model) {
     const int slot = model.m_slot;
     if (slot >= 0 && static_cast<size_t>(slot) < m_models.size() &&
-        m_models[static_cast<size_t>(slot)].model == &model) {
-        Entry& entry = m_models[static_cast<size_t>(slot)];
-        model.m_updateDelay = entry.delay; // held until it is switched on again
-        entry.model = nullptr;
+        m_models[static_cast<size_t>(slot)] == &model) {
+        const auto at = static_cast<size_t>(slot);
+        model.m_updateDelay = m_delays[at]; // held until it is switched on again
+        m_models[at] = nullptr;
+        m_counted[at] = 0;
         ++m_holes;
     }
     model.m_manager = nullptr;
@@ -176,42 +186,104 @@ void ModelColliderObjMgr::Leave(ModelColliderObj& model) {
 void ModelColliderObjMgr::Started(ModelColliderObj& model) {
     const int slot = model.m_slot;
     if (slot >= 0 && static_cast<size_t>(slot) < m_models.size() &&
-        m_models[static_cast<size_t>(slot)].model == &model) {
-        m_models[static_cast<size_t>(slot)].started = true;
+        m_models[static_cast<size_t>(slot)] == &model) {
+        m_counted[static_cast<size_t>(slot)] = -1;
     }
 }
 
 float ModelColliderObjMgr::UpdateDelay(const ModelColliderObj& model) const {
     const int slot = model.m_slot;
     if (slot >= 0 && static_cast<size_t>(slot) < m_models.size() &&
-        m_models[static_cast<size_t>(slot)].model == &model) {
-        return m_models[static_cast<size_t>(slot)].delay;
+        m_models[static_cast<size_t>(slot)] == &model) {
+        return m_delays[static_cast<size_t>(slot)];
     }
     return model.m_updateDelay;
 }
 
+namespace {
+
+// Four count-downs side by side, and which of them a comparison holds for (all bits set).
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+template <class V, class T> V LoadLanes(const T* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool AnyLane(const LaneMask& m) {
+    uint64_t words[2];
+    std::memcpy(words, &m, sizeof words);
+    return (words[0] | words[1]) != 0;
+}
+
+} // namespace
+
 void ModelColliderObjMgr::Update() {
     const float dt = dv::Time::DeltaTime();
     // Models switched on during this update wait for the next one (as do those switched on
-    // earlier in this frame's updates: their pass number is this one).
-    const size_t count = m_models.size();
-    for (size_t i = 0; i < count; ++i) {
-        Entry& entry = m_models[i];
-        if (entry.model == nullptr || !entry.started || entry.liveSince == m_pass) {
+    // earlier in this frame's updates: their pass number is this one). They are the last ones.
+    size_t count = m_models.size();
+    while (count > 0 && m_liveSince[count - 1] == m_pass) {
+        --count;
+    }
+    // Switching renderers switches no model on or off and reads no count-down, so the list stays
+    // as it is and the models whose count-downs ran out in a block of four may be switched after
+    // the block: in list order, as one by one.
+    const auto runOut = [this](size_t i) {
+        m_delays[i] = ModelColliderObj::kRendererPeriod;
+        m_models[i]->SwitchRenderers();
+    };
+    const Lanes step = {dt, dt, dt, dt};
+    const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const LaneMask counted = LoadLanes<LaneMask>(&m_counted[i]);
+        if (!AnyLane(counted)) {
             continue;
         }
-        entry.delay -= dt;
-        if (!(entry.delay > 0.0f)) {
-            entry.delay = ModelColliderObj::kRendererPeriod;
-            // Switching renderers switches no model on or off, so the list stays as it is.
-            entry.model->SwitchRenderers();
+        const Lanes before = LoadLanes<Lanes>(&m_delays[i]);
+        const Lanes after = before - step;
+        // The new count-down where it runs, the old one elsewhere (the same floats, by their bits).
+        const LaneMask kept =
+            (std::bit_cast<LaneMask>(after) & counted) | (std::bit_cast<LaneMask>(before) & ~counted);
+        std::memcpy(&m_delays[i], &kept, sizeof kept);
+        const LaneMask out = counted & ~(after > zero);
+        if (AnyLane(out)) {
+            for (size_t k = 0; k < 4; ++k) {
+                if (out[k] != 0) {
+                    runOut(i + k);
+                }
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        if (m_counted[i] == 0) {
+            continue;
+        }
+        m_delays[i] -= dt;
+        if (!(m_delays[i] > 0.0f)) {
+            runOut(i);
         }
     }
     if (m_holes > 0) {
-        std::erase_if(m_models, [](const Entry& entry) { return entry.model == nullptr; });
-        for (size_t i = 0; i < m_models.size(); ++i) {
-            m_models[i].model->m_slot = static_cast<int>(i);
+        size_t kept = 0;
+        for (size_t k = 0; k < m_models.size(); ++k) {
+            if (m_models[k] == nullptr) {
+                continue;
+            }
+            m_models[kept] = m_models[k];
+            m_delays[kept] = m_delays[k];
+            m_counted[kept] = m_counted[k];
+            m_liveSince[kept] = m_liveSince[k];
+            m_models[kept]->m_slot = static_cast<int>(kept);
+            ++kept;
         }
+        m_models.resize(kept);
+        m_delays.resize(kept);
+        m_counted.resize(kept);
+        m_liveSince.resize(kept);
         m_holes = 0;
     }
 }

@@ -88,15 +88,16 @@ public:
     size_t LiveCount() const { return m_models.size() - m_holes; }
 
 private:
-    // One live model's count-down, kept here so that a frame reads one dense list and touches a
-    // model only when its count-down runs out.
-    struct Entry {
-        ModelColliderObj* model; // null where a model has left, until the next update
-        float delay;
-        bool started;
-        uint64_t liveSince; // m_pass when it was switched on
-    };
-    std::vector<Entry> m_models; // in the order the models were switched on
+    // The live models' count-downs, one array per field, so that a frame reads the dense list of
+    // count-downs four at a time and touches a model only when its count-down runs out. The
+    // order is the one the models were switched on in.
+    std::vector<ModelColliderObj*> m_models; // null where a model has left, until the next update
+    std::vector<float> m_delays;
+    // All bits set while the model's count-down runs (its model is live and has started).
+    std::vector<int32_t> m_counted;
+    // m_pass when it was switched on; never decreasing along the list, as models are added at the
+    // end and the pass number only grows.
+    std::vector<uint64_t> m_liveSince;
     size_t m_holes = 0;
     uint64_t m_pass = 1;
     int m_stage = 0; // the callback that advances m_pass

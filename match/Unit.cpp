@@ -18,7 +18,9 @@
 #include "platform/world/NavMesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 float Unit::ModelSize = 1.0f;
 
@@ -404,13 +406,27 @@ void Unit::FollowStep(float deltaTime) {
     const dv::Quaternion rotation = transform().Rotation();
     // Members run straight at the leader at exactly its current speed, never faster.
     const float step = (_MoveSpeed + AddMoveSpeed) * deltaTime;
+    const auto sameBits = [](const dv::Quaternion& a, const dv::Quaternion& b) {
+        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+               std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
+               std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
+    };
     for (ChildModelInfo* member : ChildModelNavs) {
         dv::Transform* trn = member->Trn.Get();
         if (trn == nullptr) {
             continue;
         }
         const dv::Vector3 position = trn->Position();
-        trn->SetPositionAndRotation(position + (leader - position).Normalized() * step, rotation);
+        const dv::Vector3 next = position + (leader - position).Normalized() * step;
+        // While the leader runs straight on, a member already has its rotation (members stand on
+        // their own, so their rotation is their local one): writing it again would only throw away
+        // the member's kept local matrix.
+        if (trn->Parent() == nullptr && sameBits(trn->LocalRotation(), rotation)) {
+            trn->SetPosition(next);
+        } else {
+            trn->SetPositionAndRotation(next, rotation);
+        }
     }
 }
 

@@ -57,8 +57,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-protected:
     static constexpr int kMaxShapeSettings = 8;
+    // The settings MakeShape reads besides the transforms (centre included), at most
+    // kMaxShapeSettings of them; a kept shape is kept while they stay the same. Not virtual: the
+    // physics world asks for them for every collider every step.
+    int ShapeSettings(float* out) const;
+
+protected:
     // `parts`, when given, receives what Moved needs.
     virtual WorldShape MakeShape(const Transform& transform, RigidParts* parts) const = 0;
     // `shape`, made by MakeShape with `parts`, moved to where the transform stands now, given
@@ -66,10 +71,6 @@ protected:
     // would give. `ownMoved`: the collider's own transform changed since `parts` were last used
     // (else only transforms above it did).
     static void Moved(const Transform& transform, RigidParts& parts, bool ownMoved, WorldShape& shape);
-    // The settings MakeShape reads besides the transforms (centre included), at most
-    // kMaxShapeSettings of them; a kept shape is kept while they stay the same. Not virtual: the
-    // physics world asks for them for every collider every step.
-    int ShapeSettings(float* out) const;
 
     explicit Collider(ShapeKind kind) : m_shapeKind(kind) {}
 

@@ -240,6 +240,27 @@ INSTANTIATE_TEST_SUITE_P(Changes, BuildAlphaChangeTest, ::testing::ValuesIn(kBui
                              return info.param.name;
                          });
 
+// The kept box of a building follows a move of the object it hangs under, not only its own.
+TEST_F(BuildAlphaObjectTest, ABuildingCarriedIntoTheLineByWhatItHangsUnderFades) {
+    BuildAlphaObject& inLine = *manager->BuildAlphaObjects[5];
+    BuildAlphaObject& building = *manager->BuildAlphaObjects[30];
+    dv::GameObject* holder = dv::GameObject::Create("holder");
+    building.transform().SetParent(&holder->transform(), true);
+    Unit* user = MakeUser();
+    user->transform().SetPosition(Behind(inLine));
+    world.Step();
+    ASSERT_FALSE(building.Active);
+    // Half way between the camera and the building in the line, where nothing else stands.
+    const Vector3 target =
+        (dv::Camera::Main()->transform().Position() + inLine.transform().Position()) * 0.5f;
+    holder->transform().SetPosition(target - building.transform().Position());
+    world.Step();
+    EXPECT_TRUE(building.Active);
+    holder->transform().SetPosition(Vector3(0, 5000, 0)); // far above the camera, which looks down
+    world.StepSeconds(0.3);
+    EXPECT_FALSE(building.Active) << "carried away again";
+}
+
 // Two see-through components on one object: only the first registered one fades, as the lookup
 // by object finds it first.
 TEST_F(BuildAlphaObjectTest, OfTwoBuildingsOnOneObjectOnlyTheFirstFades) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -248,24 +249,41 @@ TEST_F(UnitTest, OffScreenMembersArePushedOnlyEveryTenthOfASecond) {
     EXPECT_NEAR(Vector3::Distance(user.ChildModelNavs[0]->Trn->Position(), nearer), 1.3f, 1e-4f);
 }
 
-// The grid form of the separation against the plain pairwise loop, on crowds of many shapes.
+// Both forms of the separation (lanes for small crowds, the grid for large ones) against the plain
+// pairwise loop, on crowds of many shapes, bit for bit (a zero's sign and a NaN's bits included).
 TEST(CrowdSeparationTest, TheGridGivesThePairwiseLoopsResultsToTheLastBit) {
     struct Case {
         const char* name;
         int count;
-        float spread; // half-width of the square the members start in
-        float height; // spread of their heights
-        bool line;    // 0.4 apart along x instead
+        float spread;   // half-width of the square the members start in
+        float height;   // spread of their heights
+        bool line;      // 0.4 apart along x instead
+        bool nonFinite; // one member's x is not a number, another's z infinite
     };
+    constexpr int kLanes = CrowdSeparation::kLanesBelow;
     const Case cases[] = {
-        {"two", 2, 0.3f, 0.0f, false},
-        {"a packed heap", 300, 4.0f, 0.0f, false},
-        {"a loose crowd", 400, 30.0f, 0.5f, false},
-        {"a line", 200, 0.0f, 0.0f, true},
-        {"one spot", 50, 0.0f, 0.0f, false},
-        {"a big packed crowd", 1000, 12.0f, 0.2f, false},
+        {"two", 2, 0.3f, 0.0f, false, false},
+        {"a few, not a whole block of four", 7, 1.0f, 0.3f, false, false},
+        {"a packed heap", 300, 4.0f, 0.0f, false, false},
+        {"a loose crowd", 400, 30.0f, 0.5f, false, false},
+        {"a line", 200, 0.0f, 0.0f, true, false},
+        {"a short line", 37, 0.0f, 0.0f, true, false},
+        {"one spot", 50, 0.0f, 0.0f, false, false},
+        {"the largest crowd on lanes", kLanes - 1, 5.0f, 0.2f, false, false},
+        {"the smallest crowd on the grid", kLanes, 5.0f, 0.2f, false, false},
+        {"a small crowd with broken members", 40, 3.0f, 0.0f, false, true},
+        {"a large crowd with broken members", 300, 6.0f, 0.0f, false, true},
+        {"a big packed crowd", 1000, 12.0f, 0.2f, false, false},
         // So far apart that the grid's cells grow wider than the separation.
-        {"a crowd spread far", 2000, 200.0f, 0.0f, false},
+        {"a crowd spread far", 2000, 200.0f, 0.0f, false, false},
+    };
+    const auto bits = [](const std::vector<Vector3>& points) {
+        std::vector<std::array<uint32_t, 3>> out;
+        for (const Vector3& p : points) {
+            out.push_back(
+                {std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y), std::bit_cast<uint32_t>(p.z)});
+        }
+        return out;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,15 +296,21 @@ TEST(CrowdSeparationTest, TheGridGivesThePairwiseLoopsResultsToTheLastBit) {
         // Sorted by distance to the leader at the origin, as the crowd step hands them over.
         std::sort(points.begin(), points.end(),
                   [](const Vector3& a, const Vector3& b) { return a.Magnitude() < b.Magnitude(); });
+        if (c.nonFinite) {
+            points[1].x = std::numeric_limits<float>::quiet_NaN();
+            points[3].z = std::numeric_limits<float>::infinity();
+        }
         std::vector<Vector3> pairwise = points;
         std::vector<Vector3> grid = points;
         CrowdSeparation::PushApartPairwise(pairwise, 1.3f);
         CrowdSeparation separation;
         separation.PushApart(grid, 1.3f);
         ASSERT_EQ(grid.size(), pairwise.size());
+        const auto gridBits = bits(grid);
+        const auto pairwiseBits = bits(pairwise);
         int moved = 0;
         for (size_t i = 0; i < grid.size(); ++i) {
-            EXPECT_EQ(grid[i], pairwise[i]) << "member " << i;
+            EXPECT_EQ(gridBits[i], pairwiseBits[i]) << "member " << i;
             moved += grid[i] != points[i] ? 1 : 0;
         }
         if (c.spread > 0.0f || c.line) {
@@ -295,7 +319,7 @@ TEST(CrowdSeparationTest, TheGridGivesThePairwiseLoopsResultsToTheLastBit) {
         // Reusing the instance gives the same again.
         std::vector<Vector3> again = points;
         separation.PushApart(again, 1.3f);
-        EXPECT_EQ(again, grid);
+        EXPECT_EQ(bits(again), gridBits);
     }
 }
 
