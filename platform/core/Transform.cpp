@@ -332,8 +332,17 @@ void Transform::SetEulerAngles(const Vector3& degrees) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
-    SetPosition(position);
-    SetRotation(rotation);
+    // SetPosition and then SetRotation, with one drop of what this transform and those below it
+    // keep (the parent's values, which both read, do not depend on this transform's).
+    if (m_parent != nullptr) {
+        m_localPosition = m_parent->InverseTransformPoint(position);
+        m_localRotation = Quaternion::Inverse(m_parent->Rotation()) * rotation;
+    } else {
+        m_localPosition = position;
+        m_localRotation = rotation;
+    }
+    ++m_version; // one version for each of the two changes
+    Changed();
 }
 
 Vector3 Transform::LossyScale() const {

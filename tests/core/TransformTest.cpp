@@ -542,6 +542,67 @@ TEST_F(Transforms, PointsThroughUnturnedUnscaledLevelsGiveTheGeneralProductsToTh
     }
 }
 
+TEST_F(Transforms, SettingPositionAndRotationTogetherIsSettingThemOneAfterTheOther) {
+    // Two identical trees, one set in one call, the other in two; under a turned and scaled
+    // parent, a plain root and none. Everything either shows must be the same to the last bit.
+    struct Tree {
+        Transform* parent;
+        Transform* node;
+        Transform* child;
+    };
+    auto makeTree = [this](int parentKind) {
+        Tree t{nullptr, &Make("Node"), &Make("Child")};
+        t.child->SetParent(t.node, false);
+        t.child->SetLocalPosition({0, 1, 2});
+        if (parentKind > 0) {
+            t.parent = &Make("Parent");
+            t.parent->SetLocalPosition({-166, -3.4f, -29});
+            if (parentKind == 2) {
+                t.parent->SetLocalEulerAngles({0, 35, 10});
+                t.parent->SetLocalScale({2, 1, 0.5f});
+            }
+            t.node->SetParent(t.parent, false);
+        }
+        t.node->SetLocalPosition({1, 0, 1});
+        return t;
+    };
+    const Vector3 position(-150.5f, -3.4f, -20.25f);
+    const Quaternion rotation = Quaternion::Euler(0, 72, 0);
+    for (int parentKind : {0, 1, 2}) {
+        SCOPED_TRACE("parent kind " + std::to_string(parentKind));
+        Tree together = makeTree(parentKind);
+        Tree apart = makeTree(parentKind);
+        Transform::ChangeList togetherNotices;
+        Transform::ChangeList apartNotices;
+        for (Tree* t : {&together, &apart}) {
+            // Everything kept and watched first, so that the change has all of it to drop.
+            (void)t->node->Position();
+            (void)t->node->Rotation();
+            (void)t->child->LocalToWorldMatrix();
+            (void)t->child->Position();
+            t->child->Watch(t == &together ? &togetherNotices : &apartNotices, 3);
+        }
+        const uint32_t versionBefore = together.node->Version();
+        together.node->SetPositionAndRotation(position, rotation);
+        apart.node->SetPosition(position);
+        apart.node->SetRotation(rotation);
+        EXPECT_EQ(together.node->Version(), apart.node->Version());
+        EXPECT_EQ(together.node->Version(), versionBefore + 2);
+        EXPECT_TRUE(SameBits(together.node->LocalPosition(), apart.node->LocalPosition()));
+        EXPECT_TRUE(SameBits(together.node->LocalRotation(), apart.node->LocalRotation()));
+        EXPECT_EQ(togetherNotices, apartNotices);
+        EXPECT_EQ(togetherNotices.size(), 1u);
+        for (auto pick : {&Tree::node, &Tree::child}) {
+            const Transform& a = *(together.*pick);
+            const Transform& b = *(apart.*pick);
+            EXPECT_TRUE(SameBits(a.Position(), b.Position())) << a.Name();
+            EXPECT_TRUE(SameBits(a.Rotation(), b.Rotation())) << a.Name();
+            EXPECT_TRUE(SameBits(a.Position(), ChainPosition(a))) << a.Name();
+            EXPECT_TRUE(a.LocalToWorldMatrix() == b.LocalToWorldMatrix()) << a.Name();
+        }
+    }
+}
+
 // A watched transform notices every change of its world matrix and of its object's active
 // state, once until the notice is taken; while it has none, its stamp and active state must be
 // what they were. Root -> Middle -> Leaf (watched), and Other elsewhere; every matrix and kept
