@@ -112,9 +112,9 @@ void ChildCountUI::LateUpdate() {
             Label->text = text;
         }
     }
-    cachedTransform->SetLocalPosition(GetUIPos());
+    const dv::Vector3 position = GetUIPos();
     const dv::Vector3 anchor = unit->transform().Position();
-    markers::PinToEdges(*cachedTransform, ArrSprite ? &ArrSprite->transform() : nullptr, anchor,
-                        markers::UserLeaderPosition(anchor), screenWScale, screenHScale);
+    markers::PlacePinned(*cachedTransform, position, ArrSprite ? &ArrSprite->transform() : nullptr, anchor,
+                         markers::UserLeaderPosition(anchor), screenWScale, screenHScale);
     m_keeper.Apply(cachedTransform->LocalPosition());
 }

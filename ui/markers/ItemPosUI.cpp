@@ -68,9 +68,9 @@ void ItemPosUI::LateUpdate() {
         return;
     }
     UpdateDelay = markers::kMoveInterval;
-    cachedTransform->SetLocalPosition(GetUIPos());
+    const dv::Vector3 position = GetUIPos();
     const dv::Vector3 anchor = box->transform().Position();
-    markers::PinToEdges(*cachedTransform, ArrSprite ? &ArrSprite->transform() : nullptr, anchor,
-                        markers::UserLeaderPosition(anchor), screenWScale, screenHScale);
+    markers::PlacePinned(*cachedTransform, position, ArrSprite ? &ArrSprite->transform() : nullptr, anchor,
+                         markers::UserLeaderPosition(anchor), screenWScale, screenHScale);
     m_keeper.Apply(cachedTransform->LocalPosition());
 }

@@ -70,6 +70,10 @@ dv::Vector3 PulledInUIPosition(const dv::Vector3& uiCentre, const dv::Vector3& u
 // seen from `userPos`. `arrow` may be null.
 void PinToEdges(dv::Transform& marker, dv::Transform* arrow, const dv::Vector3& anchor,
                 const dv::Vector3& userPos, float screenWScale, float screenHScale);
+// The same for a marker about to be put at `position`: `position`, pinned, is written once.
+void PlacePinned(dv::Transform& marker, const dv::Vector3& position, dv::Transform* arrow,
+                 const dv::Vector3& anchor, const dv::Vector3& userPos, float screenWScale,
+                 float screenHScale);
 
 // The angle about z, in degrees, of an arrow pointing from `userPos` at `anchor`.
 float ArrowAngle(const dv::Vector3& anchor, const dv::Vector3& userPos);
