@@ -47,25 +47,43 @@ struct Bounds {
 
     // The world box around this local box carried through an affine matrix (rotation and scale
     // grow the box so that it still holds every corner).
-    // The three rows side by side, a column at a time: the centre is
-    // m.MultiplyPoint3x4(center) and each extent |m(row, 0)| * x + |m(row, 1)| * y + |m(row, 2)| * z,
-    // the same products and sums in the same order, to the last bit.
-    Bounds Transformed(const Matrix4x4& m) const {
-        using F4 = float __attribute__((vector_size(16)));
-        using U4 = uint32_t __attribute__((vector_size(16)));
-        F4 column[4];
-        std::memcpy(column, m.m, sizeof(column));
-        auto abs = [](F4 v) { return reinterpret_cast<F4>(reinterpret_cast<U4>(v) & 0x7fffffffu); };
-        const F4 c = column[0] * center.x + column[1] * center.y + column[2] * center.z + column[3];
-        const F4 e = abs(column[0]) * extents.x + abs(column[1]) * extents.y + abs(column[2]) * extents.z;
-        Bounds out;
-        out.center = {c[0], c[1], c[2]};
-        out.extents = {e[0], e[1], e[2]};
-        return out;
-    }
+    // The world box around this local box carried through an affine matrix (rotation and scale
+    // grow the box so that it still holds every corner): the centre is m.MultiplyPoint3x4(center)
+    // and each extent |m(row, 0)| * x + |m(row, 1)| * y + |m(row, 2)| * z.
+    Bounds Transformed(const Matrix4x4& m) const;
 
     constexpr bool operator==(const Bounds&) const = default;
 };
+
+// A matrix made ready to carry local boxes into world space, for Bounds::Transformed and for
+// passes that carry many: the three rows side by side, a column at a time, so that a box costs a
+// few vector products; the same products and sums in the same order as the plain formula, to
+// the last bit.
+struct BoundsCarrier {
+    using F4 = float __attribute__((vector_size(16)));
+    using U4 = uint32_t __attribute__((vector_size(16)));
+    F4 column[4];
+
+    explicit BoundsCarrier(const Matrix4x4& m) { std::memcpy(column, m.m, sizeof(column)); }
+    // The world box's centre and extents in lanes 0-2 (lane 3 comes from the bottom row).
+    void Carry(const Bounds& local, F4& center, F4& extents) const {
+        auto abs = [](F4 v) { return reinterpret_cast<F4>(reinterpret_cast<U4>(v) & 0x7fffffffu); };
+        center =
+            column[0] * local.center.x + column[1] * local.center.y + column[2] * local.center.z + column[3];
+        extents = abs(column[0]) * local.extents.x + abs(column[1]) * local.extents.y +
+                  abs(column[2]) * local.extents.z;
+    }
+};
+
+inline Bounds Bounds::Transformed(const Matrix4x4& m) const {
+    BoundsCarrier::F4 c;
+    BoundsCarrier::F4 e;
+    BoundsCarrier(m).Carry(*this, c, e);
+    Bounds out;
+    out.center = {c[0], c[1], c[2]};
+    out.extents = {e[0], e[1], e[2]};
+    return out;
+}
 
 // A half-line from `origin` along `direction` (kept unit length by the makers here).
 struct Ray {

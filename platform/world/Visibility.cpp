@@ -175,7 +175,7 @@ void VisibilitySystem::CompactIfSparse() {
 }
 
 void VisibilitySystem::Settle(size_t slot) {
-    const Bounds& world = m_boxes[slot].world;
+    const Bounds world = m_boxes[slot].World();
     const float box[6] = {world.center.x,  world.center.y,  world.center.z,
                           world.extents.x, world.extents.y, world.extents.z};
     for (float v : box) {
@@ -222,7 +222,7 @@ void VisibilitySystem::RefreshCells() {
         Cell& cell = m_cells[static_cast<size_t>(index)];
         cell.dirty = false;
         for (size_t k = 0; k < cell.slots.size(); ++k) {
-            cell.Take(m_boxes[cell.slots[k]].world, k == 0);
+            cell.Take(m_boxes[cell.slots[k]].World(), k == 0);
         }
     }
     m_dirtyCells.clear();
@@ -401,6 +401,15 @@ F4 Load(const float* p) {
     return v;
 }
 
+// Bit k set for each lane k of `mask` that is set.
+int LaneBits(I4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
+#else
+    return (mask[0] != 0 ? 1 : 0) | (mask[1] != 0 ? 2 : 0) | (mask[2] != 0 ? 4 : 0) | (mask[3] != 0 ? 8 : 0);
+#endif
+}
+
 bool AllLanes(I4 mask) {
 #if defined(__SSE__)
     return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xf;
@@ -462,7 +471,7 @@ void VisibilitySystem::TestBoxes() {
             case Side::Edge: {
                 Loose::Adder loose = m_loose.Start();
                 for (uint32_t i : cell.slots) {
-                    loose.Add(i, m_boxes[i].world);
+                    loose.Add(i, m_boxes[i]);
                 }
                 m_loose.Done(loose);
                 break;
@@ -483,9 +492,11 @@ void VisibilitySystem::TestBoxes() {
 // The hot part of a remade box (most boxes remade are those of walking characters, loose ones):
 // inlined where boxes are remade, with leaving a cell out of line.
 inline void VisibilitySystem::Store(size_t i, const Bounds& box) {
-    Bounds& world = m_boxes[i].world;
-    if (std::memcmp(&box, &world, sizeof(Bounds)) != 0) {
-        world = box;
+    Box& world = m_boxes[i];
+    if (std::memcmp(&box.center, world.center, sizeof(Vector3)) != 0 ||
+        std::memcmp(&box.extents, world.extents, sizeof(Vector3)) != 0) {
+        std::memcpy(world.center, &box.center, sizeof(Vector3));
+        std::memcpy(world.extents, &box.extents, sizeof(Vector3));
         Slot& s = m_slots[i];
         if (s.cell >= 0) [[unlikely]] {
             Unsettle(i);
@@ -508,14 +519,6 @@ void VisibilitySystem::Refresh(size_t i) {
     }
 }
 
-inline void VisibilitySystem::Refresh(size_t i, uint64_t stamp, const Matrix4x4& world) {
-    Slot& s = m_slots[i];
-    if (stamp != s.stamp) {
-        s.stamp = stamp;
-        Store(i, s.local.Transformed(world));
-    }
-}
-
 void VisibilitySystem::TakeChangeNotices() {
     // A notice's object and transform are asked for a few notices ahead, so that the reads
     // overlap instead of waiting on each in turn. The boxes of an object are made together, from
@@ -535,15 +538,36 @@ void VisibilitySystem::TakeChangeNotices() {
             continue;
         }
         const uint64_t stamp = transform.WorldMatrixStamp();
-        const Matrix4x4 world = transform.LocalToWorldMatrix();
+        const BoundsCarrier carrier(transform.LocalToWorldMatrix());
         for (uint32_t i = group.first; i < end; ++i) {
             m_live[i] = 1;
-            if (m_slots[i].recheck) {
+            Slot& s = m_slots[i];
+            if (s.recheck) {
                 Refresh(i);
-            } else {
-                Refresh(i, stamp, world);
+            } else if (s.stamp != stamp) {
+                // The box made anew from the kept local box, compared and kept as vector rows
+                // (bit for bit, as memcmp compares; lane 3 is not part of the box).
+                s.stamp = stamp;
+                F4 center;
+                F4 extents;
+                carrier.Carry(s.local, center, extents);
+                Box& box = m_boxes[i];
+                F4 oldCenter;
+                F4 oldExtents;
+                std::memcpy(&oldCenter, box.center, sizeof(F4));
+                std::memcpy(&oldExtents, box.extents, sizeof(F4));
+                const I4 same = (reinterpret_cast<I4>(center) == reinterpret_cast<I4>(oldCenter)) &
+                                (reinterpret_cast<I4>(extents) == reinterpret_cast<I4>(oldExtents));
+                if ((LaneBits(same) & 7) != 7) {
+                    std::memcpy(box.center, &center, sizeof(F4));
+                    std::memcpy(box.extents, &extents, sizeof(F4));
+                    if (s.cell >= 0) [[unlikely]] {
+                        Unsettle(i);
+                    }
+                    s.stillSteps = 0;
+                }
             }
-            if (m_slots[i].cell < 0) {
+            if (s.cell < 0) {
                 List(i);
             }
         }
@@ -599,7 +623,7 @@ void VisibilitySystem::Step(const std::vector<Camera*>& cameras) {
             }
         }
         if (s.cell < 0) {
-            loose.Add(i, boxes[i].world);
+            loose.Add(i, boxes[i]);
             walk[kept++] = i;
         } else {
             s.listed = false;

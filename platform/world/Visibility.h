@@ -80,9 +80,19 @@ private:
         bool listed = false;     // in m_walk
     };
     // The rest of a slot, read when its box is made, joins or leaves a cell or is tested alone.
+    // The world box is kept as two rows of four floats, as vector code makes it: the centre in
+    // lanes 0-2 of `center`, the half-size in lanes 0-2 of `extents` (lane 3 of either is not
+    // part of the box, whatever it holds).
     struct Box {
-        Bounds world;
+        float center[4] = {0, 0, 0, 0};
+        float extents[4] = {0, 0, 0, 0};
         uint32_t cellPos = 0; // its place in the cell's list
+        Bounds World() const {
+            Bounds b;
+            b.center = {center[0], center[1], center[2]};
+            b.extents = {extents[0], extents[1], extents[2]};
+            return b;
+        }
     };
     // The boxes to test one by one this step, by coordinate, so that the plane tests run over
     // plain arrays of floats: moving ones, then those of cells on the edge of a view.
@@ -98,13 +108,13 @@ private:
             float *cx, *cy, *cz, *ex, *ey, *ez;
             uint32_t* slot;
             size_t count;
-            void Add(uint32_t i, const Bounds& b) {
-                cx[count] = b.center.x;
-                cy[count] = b.center.y;
-                cz[count] = b.center.z;
-                ex[count] = b.extents.x;
-                ey[count] = b.extents.y;
-                ez[count] = b.extents.z;
+            void Add(uint32_t i, const Box& b) {
+                cx[count] = b.center[0];
+                cy[count] = b.center[1];
+                cz[count] = b.center[2];
+                ex[count] = b.extents[0];
+                ey[count] = b.extents[1];
+                ez[count] = b.extents[2];
                 slot[count] = i;
                 ++count;
             }
@@ -136,9 +146,6 @@ private:
     void TakeChangeNotices();
     // Makes the slot's world box again if its stamp or local box differ from what it was made of.
     void Refresh(size_t slot);
-    // The same for a slot whose local box was not written since: only its stamp is compared with
-    // `stamp`, the current one of its transform, whose world matrix is `world`.
-    void Refresh(size_t slot, uint64_t stamp, const Matrix4x4& world);
     // Sets the slot's world box to `box`; a box that changed leaves its cell.
     void Store(size_t slot, const Bounds& box);
     // Puts the slot in m_walk unless it is there.
