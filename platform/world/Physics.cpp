@@ -183,7 +183,8 @@ bool SameBits(const Quaternion& a, const Quaternion& b) {
 }
 } // namespace
 
-const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
+// Inlined into Gather's loop, which asks for every collider each step; the ray casts call it.
+[[gnu::always_inline]] inline const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
     static_assert(std::size(PoseKey{}.settings) == Collider::kMaxShapeSettings);
     const Collider& c = *m_colliders[slot];
     PoseKey& key = m_poseKeys[slot];
