@@ -46,9 +46,10 @@ public:
     struct RigidParts {
         Vector3 offset;      // the centre turned and scaled by the collider's own transform
         Vector3 capsuleHalf; // capsule: from the midpoint to either end cap's centre
-        // A centre off the position on an object whose parent is a root (a model under the object
-        // that walks): the centre in the parent's space turned and scaled by the parent, before
-        // the parent's position is added. It holds while the collider's own transform stays.
+        // A centre off the position on an object whose parent is a root: the centre in the
+        // parent's space turned and scaled by the parent, before the parent's position is added.
+        // It holds while the collider's own transform stays, so a parent that only moved adds its
+        // new position to it.
         Vector3 turned;
         bool centered = false; // the centre is the object's position
         bool turnedKept = false;

@@ -24,9 +24,12 @@ constexpr int64_t kMaxCoarseCellsPerItem = 64;
 // against each coarse entry directly.
 constexpr int64_t kMaxCoarseQueryCells = 256;
 
+// x - x is zero for a finite x and NaN for an infinity or a NaN, so the sum is zero exactly when
+// all six are finite: one test without a branch per value.
 bool IsFinite(const Bounds& b) {
-    return std::isfinite(b.center.x) && std::isfinite(b.center.y) && std::isfinite(b.center.z) &&
-           std::isfinite(b.extents.x) && std::isfinite(b.extents.y) && std::isfinite(b.extents.z);
+    const Vector3& c = b.center;
+    const Vector3& e = b.extents;
+    return ((c.x - c.x) + (c.y - c.y) + (c.z - c.z) + (e.x - e.x) + (e.y - e.y) + (e.z - e.z)) == 0.0f;
 }
 
 BoxGrid::CellRect CellsOf(const BoxGrid& grid, const Bounds& b) {
@@ -180,7 +183,8 @@ bool SameBits(const Quaternion& a, const Quaternion& b) {
 }
 } // namespace
 
-const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
+// Inlined into Gather's loop, which asks for every collider each step; the ray casts call it.
+[[gnu::always_inline]] inline const WorldShape& PhysicsWorld::PosedShape(size_t slot) const {
     static_assert(std::size(PoseKey{}.settings) == Collider::kMaxShapeSettings);
     const Collider& c = *m_colliders[slot];
     PoseKey& key = m_poseKeys[slot];

@@ -24,12 +24,11 @@
 // with those that begin before it ends. Static ones and moving ones wider than that go into a
 // uniform grid (UniformGrid.h) rebuilt each step, with cells that follow their sizes; the rare
 // collider too big even for that is tested against every other. The sweep and the grid know each
-// collider's layer and the layers it touches, so two colliders whose layers do not touch
-// (members of one crowd) are never even paired; only
-// layers that touch are given to the exact shape test, and each collider is posed once per step
-// (PosedShape): its shape is kept while nothing it is made from changes, and one that only moved
-// is placed anew from the kept parts, which gives the same floats. Colliders whose layer touches
-// no layer are skipped entirely (layer 0 by default).
+// collider's layer and the layers it touches, so two colliders whose layers do not touch (members
+// of one crowd) are never even paired; only layers that touch are given to the exact shape test,
+// and each collider is posed once per step (PosedShape): its shape is kept while nothing it is
+// made from changes, and one that only moved is placed anew from the kept parts, which gives the
+// same floats. Colliders whose layer touches no layer are skipped entirely (layer 0 by default).
 #pragma once
 
 #include "platform/core/Mathf.h"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -293,6 +294,39 @@ TEST_F(ContactTest, GridFindsTheSamePairsAsTestingEveryPair) {
         }
     }
     EXPECT_EQ(enters, 2 * expected.size()); // each contact begins on both sides
+}
+
+// A collider whose box is not finite (a NaN or infinite position, an infinite radius) touches
+// nothing, and the pairs around it go on as before; back at a finite place it touches again.
+TEST_F(ContactTest, ACollidersBoxThatIsNotFiniteTouchesNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        dv::Vector3 position;
+        float radius;
+    };
+    const Case cases[] = {
+        {"NaN position", {nan, 0, 0}, 0.5f},
+        {"infinite position", {0, 0, -inf}, 0.5f},
+        {"infinite radius", {0, 0, 0}, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* a = MakeSphere("A", {0, 0, 0}, 20);
+        auto* b = MakeSphere("B", {0.5f, 0, 0}, 21);
+        auto* odd = MakeSphere("Odd", c.position, 22, true, c.radius);
+        world.Step();
+        EXPECT_EQ(LogOf(a).Take(), Notices({"Enter B"}));
+        EXPECT_EQ(LogOf(odd).Take(), Notices({}));
+        odd->GetComponent<dv::SphereCollider>()->radius = 0.5f;
+        odd->transform().SetPosition({0, 0, 0.5f});
+        world.Step();
+        EXPECT_EQ(LogOf(odd).Take(), Notices({"Enter A", "Enter B"}));
+        for (auto* go : {a, b, odd}) {
+            dv::DestroyImmediate(go);
+        }
+    }
 }
 
 // Step after step, the contacts are those of every pair that touches while the colliders move a
