@@ -347,7 +347,13 @@ void PhysicsWorld::BuildGrids() {
             }
         }
     }
-    BuildSweep();
+    m_swept = m_fineIds.size() <= kMostSwept;
+    if (m_swept) {
+        BuildSweep();
+    } else {
+        m_sweep.clear();
+        BuildFineGrid();
+    }
 
     double coarseWidthSum = 0.0;
     for (uint32_t i : m_coarseIds) {
@@ -412,6 +418,17 @@ void PhysicsWorld::BuildSweep() {
     }
 }
 
+void PhysicsWorld::BuildFineGrid() {
+    m_fine.Begin(m_cellSize);
+    for (uint32_t id : m_fineIds) {
+        // No wider than a cell: entered once, at its centre's cell, so anything it overlaps sits
+        // in that cell or a neighbouring one.
+        const Entry& e = m_entries[id];
+        m_fine.AddAt(id, e.aabb.center.x, e.aabb.center.z, 1u << e.layer, e.touchMask);
+    }
+    m_fine.Finish();
+}
+
 void PhysicsWorld::TryPair(const Entry& x, const Entry& y, std::vector<Contact>& found, size_t& candidates) {
     if ((x.touchMask & (1u << y.layer)) == 0 || (!x.trigger && !y.trigger) || x.object == y.object ||
         (x.isStatic && y.isStatic)) {
@@ -432,29 +449,39 @@ void PhysicsWorld::TryPair(const Entry& x, const Entry& y, std::vector<Contact>&
 }
 
 // Each box of the sweep meets the boxes after it that begin before it ends (the sorted list
-// holds every overlapping pair as one box followed, soon, by the other), and the coarse entries
-// its box reaches. Reads only the step's entries, sweep and grid, so disjoint ranges may run on
+// holds every overlapping pair as one box followed, soon, by the other), or each entry of the fine
+// grid the later entries in its own and neighbouring cells; and then the coarse entries its box
+// reaches. Reads only the step's entries, sweep and grids, so disjoint ranges may run on
 // different threads.
 void PhysicsWorld::FindMovingPairs(size_t begin, size_t end, std::vector<Contact>& found,
                                    size_t& candidates) const {
     const SweepBox* boxes = m_sweep.data();
     const size_t count = m_sweep.size();
     for (size_t k = begin; k < end; ++k) {
-        const SweepBox p = boxes[k];
-        for (size_t j = k + 1; j < count && !(boxes[j].minX > p.maxX); ++j) {
-            const SweepBox& q = boxes[j];
-            if ((p.meets & q.group) == 0 || q.minZ > p.maxZ || q.maxZ < p.minZ) {
-                continue;
+        uint32_t id = 0;
+        if (m_swept) {
+            const SweepBox p = boxes[k];
+            id = p.id;
+            for (size_t j = k + 1; j < count && !(boxes[j].minX > p.maxX); ++j) {
+                const SweepBox& q = boxes[j];
+                if ((p.meets & q.group) == 0 || q.minZ > p.maxZ || q.maxZ < p.minZ) {
+                    continue;
+                }
+                // The entry that comes first in the world's list first, as the shape test always had it.
+                const uint32_t a = std::min(p.id, q.id);
+                const uint32_t b = std::max(p.id, q.id);
+                TryPair(m_entries[a], m_entries[b], found, candidates);
             }
-            // The entry that comes first in the world's list first, as the shape test always had it.
-            const uint32_t a = std::min(p.id, q.id);
-            const uint32_t b = std::max(p.id, q.id);
-            TryPair(m_entries[a], m_entries[b], found, candidates);
+        } else {
+            // The grid holds the entries in the world's order, and gives each pair in it.
+            id = m_fine.EntryId(k);
+            m_fine.ForEachNearPairFrom(
+                k, [&](uint32_t a, uint32_t b) { TryPair(m_entries[a], m_entries[b], found, candidates); });
         }
         if (m_coarseIds.empty()) {
             continue;
         }
-        const Entry& e = m_entries[p.id];
+        const Entry& e = m_entries[id];
         const BoxGrid::CellRect cells = CellsOf(m_coarse, e.aabb);
         if (cells.Count() <= kMaxCoarseQueryCells) {
             m_coarse.ForEachTouching(cells, e.touchMask,
@@ -470,12 +497,12 @@ void PhysicsWorld::FindMovingPairs(size_t begin, size_t end, std::vector<Contact
 void PhysicsWorld::FindPairs() {
     m_found.clear();
     m_candidates = 0;
-    // Each pair is met once: two swept entries in the sweep, two coarse ones in the coarse grid,
-    // a swept and a coarse one when the swept one asks the coarse grid, and anything with a huge
+    // Each pair is met once: two small moving entries in the sweep (or the fine grid), two coarse ones in the
+    // coarse grid, a swept and a coarse one when the swept one asks the coarse grid, and anything with a huge
     // entry in the huge entry's own pass. The swept entries' share, nearly all of the work in a
     // crowd, is split over the worker pool; Diff sorts the pairs by key, so which chunk met a pair
     // first never shows.
-    const size_t moving = m_sweep.size();
+    const size_t moving = m_swept ? m_sweep.size() : m_fine.EntryCount();
     const size_t chunks = (moving + kPairGrain - 1) / kPairGrain;
     if (m_chunkFound.size() < chunks) {
         m_chunkFound.resize(chunks);

@@ -164,10 +164,14 @@ private:
     void BuildGrids();
     // Brings m_sweep to this step's swept entries (m_fineIds), sorted by minX.
     void BuildSweep();
+    // Enters this step's small moving entries (m_fineIds) in m_fine, when there are too many for
+    // the sweep.
+    void BuildFineGrid();
     void FindPairs();
     // Tests one candidate pair; a touching one goes to `found`.
     static void TryPair(const Entry& x, const Entry& y, std::vector<Contact>& found, size_t& candidates);
-    // The pairs met from the sweep's boxes [begin, end) (positions in m_sweep).
+    // The pairs met from the small moving entries [begin, end) (positions in m_sweep, or in m_fine
+    // when the step has too many for the sweep).
     void FindMovingPairs(size_t begin, size_t end, std::vector<Contact>& found, size_t& candidates) const;
     void RayChunk(size_t begin, size_t end, const Vector3& origin, const Vector3& dir, float maxDistance,
                   uint32_t layerMask, std::vector<RaycastHit>& out) const;
@@ -185,7 +189,7 @@ private:
 
     // Per-step scratch, kept between steps so a warm world allocates nothing.
     std::vector<Entry> m_entries;      // one per collider; no collider where it takes no part
-    std::vector<uint32_t> m_fineIds;   // entries in m_sweep
+    std::vector<uint32_t> m_fineIds;   // entries in m_sweep, or in m_fine
     std::vector<uint32_t> m_coarseIds; // entries in m_coarse
     std::vector<uint32_t> m_hugeIds;   // entries tested against every other
     // The small moving entries' boxes over the ground, sorted by their low x and kept in that
@@ -201,6 +205,12 @@ private:
     std::vector<SweepBox> m_sweep;
     std::vector<SweepBox> m_boxes;     // by entry, as Gather found them
     std::vector<uint8_t> m_sweepState; // by entry, scratch of BuildGrids
+    // A dense crowd of many hundreds, where a box's neighbours along x alone are many times those
+    // around it, is faster in a grid of cells: above this many small moving entries a step enters
+    // them in m_fine instead of sweeping them. The pairs are the same either way.
+    static constexpr size_t kMostSwept = 1024;
+    bool m_swept = true; // this step's small moving entries are in m_sweep, else in m_fine
+    BoxGrid m_fine;
     BoxGrid m_coarse;
     std::vector<Contact> m_found;
     // Pair finding and rays run on the worker pool in chunks, each with its own list, joined in

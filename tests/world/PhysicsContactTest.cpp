@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <set>
 #include <utility>
 
@@ -332,22 +333,42 @@ TEST_F(ContactTest, ACollidersBoxThatIsNotFiniteTouchesNothing) {
 // Step after step, the contacts are those of every pair that touches while the colliders move a
 // little (their kept order needs a few swaps), some jump across the area (it is sorted anew), some
 // leave and come back (other colliders take their slots), and new ones replace destroyed ones.
-TEST_F(ContactTest, MovingCollidersKeepMeetingEveryPairThatTouches) {
+// A crowd above the sweep's limit goes through the fine grid instead, with the same pairs.
+struct MovingCase {
+    const char* name;
+    int count;
+    float area; // the colliders stand in a square of this side
+    int steps;
+};
+
+void PrintTo(const MovingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MovingContactTest : public ::testing::TestWithParam<MovingCase> {
+protected:
+    dvtest::TestWorld world;
+};
+
+TEST_P(MovingContactTest, MovingCollidersKeepMeetingEveryPairThatTouches) {
+    const MovingCase& c = GetParam();
     dv::Random::InitState(11);
     std::vector<dv::GameObject*> objects;
     auto make = [&](int i) {
-        const dv::Vector3 p(dv::Random::Range(0.0f, 30.0f), 0, dv::Random::Range(0.0f, 30.0f));
+        const dv::Vector3 p(dv::Random::Range(0.0f, c.area), 0, dv::Random::Range(0.0f, c.area));
         return MakeSphere("S" + std::to_string(i), p, 20 + i % 4, i % 2 == 0, dv::Random::Range(0.3f, 0.7f));
     };
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < c.count; ++i) {
         objects.push_back(make(i));
     }
     const auto& matrix = dv::PhysicsWorld::Current().Contacts();
     auto touchingPairs = [&] {
-        std::vector<dv::Collider*> colliders;
+        std::vector<const dv::Collider*> colliders;
+        std::vector<dv::WorldShape> shapes;
         for (auto* go : objects) {
             if (go->ActiveInHierarchy()) {
                 colliders.push_back(go->GetComponent<dv::Collider>());
+                shapes.push_back(colliders.back()->ComputeWorldShape());
             }
         }
         size_t pairs = 0;
@@ -357,7 +378,7 @@ TEST_F(ContactTest, MovingCollidersKeepMeetingEveryPairThatTouches) {
                 const dv::Collider* y = colliders[j];
                 if ((x->isTrigger || y->isTrigger) &&
                     matrix.Touches(x->gameObject().Layer(), y->gameObject().Layer()) &&
-                    dv::ShapesOverlap(x->ComputeWorldShape(), y->ComputeWorldShape())) {
+                    dv::ShapesOverlap(shapes[i], shapes[j])) {
                     ++pairs;
                 }
             }
@@ -365,11 +386,11 @@ TEST_F(ContactTest, MovingCollidersKeepMeetingEveryPairThatTouches) {
         return pairs;
     };
     size_t contactsSeen = 0;
-    for (int step = 0; step < 40; ++step) {
+    for (int step = 0; step < c.steps; ++step) {
         for (size_t i = 0; i < objects.size(); ++i) {
             dv::Transform& t = objects[i]->transform();
             if (step % 10 == 9 && i % 7 == 0) {
-                t.SetPosition({dv::Random::Range(0.0f, 30.0f), 0, dv::Random::Range(0.0f, 30.0f)});
+                t.SetPosition({dv::Random::Range(0.0f, c.area), 0, dv::Random::Range(0.0f, c.area)});
             } else {
                 t.SetPosition(t.Position() +
                               dv::Vector3(dv::Random::Range(-0.2f, 0.2f), 0, dv::Random::Range(-0.2f, 0.2f)));
@@ -393,8 +414,14 @@ TEST_F(ContactTest, MovingCollidersKeepMeetingEveryPairThatTouches) {
         ASSERT_EQ(dv::PhysicsWorld::Current().ContactCount(), expected) << "step " << step;
         contactsSeen += expected;
     }
-    EXPECT_GT(contactsSeen, 40u * 20u);
+    EXPECT_GT(contactsSeen, static_cast<size_t>(c.steps) * 20u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Crowds, MovingContactTest,
+                         ::testing::Values(MovingCase{"Swept", 300, 30.0f, 40},
+                                           // Past the sweep's limit, as dense as the swept case.
+                                           MovingCase{"InCells", 1300, 62.0f, 20}),
+                         [](const ::testing::TestParamInfo<MovingCase>& info) { return info.param.name; });
 
 // ---- the project's matrix -----------------------------------------------------------------------
 
