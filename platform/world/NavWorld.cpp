@@ -117,14 +117,14 @@ struct AgentState {
 // What the movement pass asks of a polygon most often, copied out of the mesh once per mesh so
 // the common step (one that stays inside its polygon) reads a few flat arrays instead of
 // Detour's tiles: whether the reference is valid (as getTileAndPolyByRef decides), whether it is
-// ground, its corners, and, when it is level, its height. A polygon whose corners and detail
-// points all share one height is level: a point inside it has that height, which saves the
-// detail-triangle search of getPolyHeight. Tiles never change while a mesh is loaded, so the
-// copy holds until the next mesh.
+// ground, its edges as Detour's inside test reads them (navdetour::FlatEdge), and, when it is
+// level, its height. A polygon whose corners and detail points all share one height is level: a
+// point inside it has that height, which saves the detail-triangle search of getPolyHeight.
+// Tiles never change while a mesh is loaded, so the copy holds until the next mesh.
 class SurfacePolygons {
 public:
     struct Polygon {
-        uint32_t firstCorner; // into the corners of every polygon, x, y, z each
+        uint32_t firstEdge; // into the edges of every polygon, one per corner
         uint8_t cornerCount;
         bool ground;
         float level; // NaN when the polygon is not level
@@ -135,7 +135,8 @@ public:
     void Build(const dtNavMesh& mesh) {
         m_tiles.assign(static_cast<size_t>(std::max(mesh.getMaxTiles(), 0)), Tile{});
         m_polygons.clear();
-        m_corners.clear();
+        m_edges.clear();
+        std::vector<float> corners;
         for (int t = 0; t < mesh.getMaxTiles(); ++t) {
             const dtMeshTile* tile = mesh.getTile(t);
             Tile& entry = m_tiles[static_cast<size_t>(t)];
@@ -149,16 +150,18 @@ public:
             for (int p = 0; p < tile->header->polyCount; ++p) {
                 const dtPoly& poly = tile->polys[p];
                 Polygon polygon{};
-                polygon.firstCorner = static_cast<uint32_t>(m_corners.size() / 3);
+                polygon.firstEdge = static_cast<uint32_t>(m_edges.size());
                 polygon.cornerCount = poly.vertCount;
                 polygon.ground = poly.getType() == DT_POLYTYPE_GROUND;
                 polygon.level = std::numeric_limits<float>::quiet_NaN();
+                corners.clear();
                 for (int v = 0; v < poly.vertCount; ++v) {
                     const float* corner = &tile->verts[poly.verts[v] * 3];
-                    m_corners.insert(m_corners.end(), corner, corner + 3);
+                    corners.insert(corners.end(), corner, corner + 3);
                 }
-                polygon.isBox = navdetour::AsBox(m_corners.data() + size_t{polygon.firstCorner} * 3,
-                                                 polygon.cornerCount, polygon.box);
+                m_edges.resize(m_edges.size() + poly.vertCount);
+                navdetour::ToEdges(corners.data(), poly.vertCount, m_edges.data() + polygon.firstEdge);
+                polygon.isBox = navdetour::AsBox(corners.data(), polygon.cornerCount, polygon.box);
                 if (polygon.ground && poly.vertCount > 0) {
                     float level = tile->verts[poly.verts[0] * 3 + 1];
                     for (int v = 1; v < poly.vertCount; ++v) {
@@ -198,14 +201,13 @@ public:
         return &m_polygons[size_t{entry.firstPolygon} + poly];
     }
 
-    // Whether (x, z) of `point` lies inside the polygon: Detour's own test on the kept corners,
+    // Whether (x, z) of `point` lies inside the polygon: Detour's own test on the kept edges,
     // or for a box the four comparisons it comes down to there.
     bool Contains(const Polygon& polygon, const float* point) const {
         if (polygon.isBox) {
             return navdetour::InBox(polygon.box, point);
         }
-        return dtPointInPolygon(point, m_corners.data() + size_t{polygon.firstCorner} * 3,
-                                polygon.cornerCount);
+        return navdetour::InEdges(m_edges.data() + polygon.firstEdge, polygon.cornerCount, point);
     }
 
 private:
@@ -217,7 +219,7 @@ private:
     };
     std::vector<Tile> m_tiles;
     std::vector<Polygon> m_polygons;
-    std::vector<float> m_corners;
+    std::vector<navdetour::FlatEdge> m_edges;
 };
 
 // Where the movement pass took an agent, worked out on the pool and applied in list order.
