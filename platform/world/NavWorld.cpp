@@ -268,13 +268,15 @@ std::string Describe(const Vector3& p) {
 // mesh and its own arguments (and writes only the query's scratch), so agents may be worked out
 // on several threads, each with its own query object and filter.
 //
-// Most steps end inside the polygon they start on. That case is answered here with the same
+// Most steps end inside the polygon they start on. That case is answered with the same
 // point-in-polygon test Detour's moveAlongSurface starts with (its answer then is the target
 // itself, on that polygon), and level polygons give their height directly; everything else goes
-// through Detour.
-bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePolygons& polygons,
-                 const dtQueryFilter& filter, const Vector3& surface, unsigned int polyRef,
-                 const Vector3& target, Vector3& reached, unsigned int& reachedRef) {
+// through Detour. The commonest case of all, inside a level polygon, is SurfaceStep's own, in
+// line in the caller; the rest is SlideAlongSurface's, which answers that case too.
+[[gnu::noinline]] bool SlideAlongSurface(dtNavMeshQuery& query, const dtNavMesh& mesh,
+                                         const SurfacePolygons& polygons, const dtQueryFilter& filter,
+                                         const Vector3& surface, unsigned int polyRef, const Vector3& target,
+                                         Vector3& reached, unsigned int& reachedRef) {
     float start[3];
     float end[3];
     float result[3];
@@ -312,6 +314,27 @@ bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePoly
     reachedRef = ref;
     reached = Vector3(result[0], result[1], result[2]);
     return true;
+}
+
+// A step that ends inside its level polygon: the target at the polygon's height, as
+// SlideAlongSurface has it. Any other goes there.
+inline bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePolygons& polygons,
+                        const dtQueryFilter& filter, const Vector3& surface, unsigned int polyRef,
+                        const Vector3& target, Vector3& reached, unsigned int& reachedRef) {
+    const SurfacePolygons::Polygon* polygon = polygons.Find(mesh, polyRef);
+    if (polygon != nullptr && polygon->ground && !std::isnan(polygon->level)) {
+        float start[3];
+        float end[3];
+        ToFloats(surface, start);
+        ToFloats(target, end);
+        end[1] = start[1];
+        if (dtVisfinite(start) && dtVisfinite(end) && polygons.Contains(*polygon, end)) {
+            reachedRef = polyRef;
+            reached = Vector3(end[0], polygon->level, end[2]);
+            return true;
+        }
+    }
+    return SlideAlongSurface(query, mesh, polygons, filter, surface, polyRef, target, reached, reachedRef);
 }
 
 // Puts the agent at the point SurfaceStep reached and moves its object there.
@@ -594,8 +617,17 @@ struct NavWorld::Passes {
 
     // Whether the agent stands on the mesh for this step: placed when it is new (or the mesh is),
     // slid along the surface to where code wrote its object. Warns once for an agent off the mesh.
+    // Most agents stand where the last step left them, which is answered here, in line.
     static bool PlaceOrFollow(StepFrame& f, NavMeshAgent& agent) {
         const Vector3 seen = agent.transform().Position();
+        if (agent.m_placed && agent.m_meshGeneration == f.meshGeneration && seen == agent.m_seenPosition) {
+            return true;
+        }
+        return PlaceAfreshOrFollow(f, agent, seen);
+    }
+    // PlaceOrFollow for an agent not placed, on a new mesh, or moved by code (to `seen`).
+    [[gnu::noinline]] static bool PlaceAfreshOrFollow(StepFrame& f, NavMeshAgent& agent,
+                                                      const Vector3& seen) {
         if (agent.m_meshGeneration != f.meshGeneration) {
             agent.m_placed = false;
         }
