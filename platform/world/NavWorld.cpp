@@ -3,7 +3,7 @@
 // Index
 //   settings            limits of the neighbour search, the avoidance settings per quality
 //   per-step records    what avoidance reads of each agent, the polygons the moves read, the moves, World
-//   along the surface   SurfaceStep, Arrive, SlideTo
+//   along the surface   SlideAlongSurface, SurfaceStep, Arrive, SlideTo
 //   avoidance           Avoid: one agent's choice of velocity
 //   worker queries      PrepareQueries: a Detour query object per pool thread
 //   agents              Install, Add, Remove, Place

@@ -6,17 +6,17 @@ namespace dv {
 
 namespace {
 
-// std::fill for the runs of cell starts: most are a few cells long, some thousands, and eight
-// at a time in two vector stores beats the library's aligned loop on both.
-void FillRun(uint32_t* begin, uint32_t* end, uint32_t value) {
+// Fills [begin, end) with `value` eight at a time, in two vector stores, and may write up to
+// seven more past `end`: every run of cell starts is followed by the next run, which writes those
+// again, and the last by kFillSlack spare entries.
+constexpr size_t kFillSlack = 7;
+void FillRun(uint32_t* begin, const uint32_t* end, uint32_t value) {
     using U4 = uint32_t __attribute__((vector_size(16)));
     const U4 four = {value, value, value, value};
-    for (; end - begin >= 8; begin += 8) {
-        std::memcpy(begin, &four, sizeof four);
-        std::memcpy(begin + 4, &four, sizeof four);
-    }
-    for (; begin != end; ++begin) {
-        *begin = value;
+    const auto count = static_cast<size_t>(end - begin);
+    for (size_t k = 0; k < count; k += 8) {
+        std::memcpy(begin + k, &four, sizeof four);
+        std::memcpy(begin + k + 4, &four, sizeof four);
     }
 }
 
@@ -115,7 +115,7 @@ void PointGrid::Finish() {
     }
     // Each cell's start is the number of points in the cells before it: written run by run,
     // from one point's cell to the next.
-    m_cellStart.resize(cells + 1);
+    m_cellStart.resize(cells + 1 + kFillSlack);
     uint32_t* const starts = m_cellStart.data();
     size_t next = 0; // the first cell whose start is not written yet
     for (size_t k = 0; k < count; ++k) {

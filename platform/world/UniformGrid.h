@@ -99,7 +99,7 @@ private:
     int m_width = 0, m_height = 0;
     std::vector<Item> m_staged;
     std::vector<Item> m_items;         // sorted by cell, row by row
-    std::vector<uint32_t> m_cellStart; // width * height + 1 offsets into m_items
+    std::vector<uint32_t> m_cellStart; // width * height + 1 offsets into m_items, then spare ones
     // Scratch of Finish: each point as its cell << 32 | its index in m_staged, sorted; kept, so
     // the next build starts from this order.
     std::vector<uint64_t> m_sorted;
