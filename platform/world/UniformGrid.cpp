@@ -72,15 +72,16 @@ void PointGrid::Finish() {
     };
     bool sorted = false;
     if (m_sorted.size() == count) {
-        for (uint64_t& entry : m_sorted) {
-            entry = keyOf(static_cast<uint32_t>(entry));
-        }
+        // Each entry keyed afresh and put in place among those before it, whose largest is `last`.
         size_t movesLeft = 4 * count + 64;
+        uint64_t last = 0;
         sorted = true;
-        for (size_t k = 1; k < count && sorted; ++k) {
-            const uint64_t entry = m_sorted[k];
-            if (!(m_sorted[k - 1] > entry)) {
-                continue; // in place, as nearly all are
+        for (size_t k = 0; k < count && sorted; ++k) {
+            const uint64_t entry = keyOf(static_cast<uint32_t>(m_sorted[k]));
+            if (!(last > entry)) {
+                m_sorted[k] = entry; // in place, as nearly all are
+                last = entry;
+                continue;
             }
             size_t at = k;
             for (; at > 0 && m_sorted[at - 1] > entry; --at) {
