@@ -30,6 +30,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -133,6 +134,10 @@ public:
     };
 
     void Build(const dtNavMesh& mesh) {
+        // All ones splits into the three masks, each as many ones as its part has bits.
+        mesh.decodePolyId(~dtPolyRef{0}, m_saltMask, m_tileMask, m_polyMask);
+        m_tileShift = static_cast<unsigned int>(std::popcount(m_polyMask));
+        m_saltShift = m_tileShift + static_cast<unsigned int>(std::popcount(m_tileMask));
         m_tiles.assign(static_cast<size_t>(std::max(mesh.getMaxTiles(), 0)), Tile{});
         m_polygons.clear();
         m_edges.clear();
@@ -183,14 +188,14 @@ public:
     }
 
     // The polygon of `ref`, or null where getTileAndPolyByRef would fail.
-    const Polygon* Find(const dtNavMesh& mesh, dtPolyRef ref) const {
+    const Polygon* Find(dtPolyRef ref) const {
         if (ref == 0) {
             return nullptr;
         }
-        unsigned int salt = 0;
-        unsigned int tile = 0;
-        unsigned int poly = 0;
-        mesh.decodePolyId(ref, salt, tile, poly);
+        // decodePolyId, with the mesh's bit counts kept here.
+        const unsigned int salt = (ref >> m_saltShift) & m_saltMask;
+        const unsigned int tile = (ref >> m_tileShift) & m_tileMask;
+        const unsigned int poly = ref & m_polyMask;
         if (tile >= m_tiles.size()) {
             return nullptr;
         }
@@ -217,6 +222,9 @@ private:
         uint32_t firstPolygon = 0;
         uint32_t polygonCount = 0;
     };
+    // How a polygon reference splits into salt, tile and polygon (dtNavMesh::decodePolyId).
+    unsigned int m_saltShift = 0, m_tileShift = 0;
+    unsigned int m_saltMask = 0, m_tileMask = 0, m_polyMask = 0;
     std::vector<Tile> m_tiles;
     std::vector<Polygon> m_polygons;
     std::vector<navdetour::FlatEdge> m_edges;
@@ -264,8 +272,9 @@ std::string Describe(const Vector3& p) {
 }
 
 // Where an agent standing at `surface` on polygon `polyRef` ends up sliding along the surface
-// toward `target`: the point and its polygon, or false when its polygon is gone. Reads only the
-// mesh and its own arguments (and writes only the query's scratch), so agents may be worked out
+// toward `target` over the areas of `areaMask`: the point and its polygon, or false when its
+// polygon is gone. Reads only the mesh and its own arguments (and writes only the query's scratch
+// and the filter, which takes the areas only when Detour is asked), so agents may be worked out
 // on several threads, each with its own query object and filter.
 //
 // Most steps end inside the polygon they start on. That case is answered with the same
@@ -273,10 +282,11 @@ std::string Describe(const Vector3& p) {
 // itself, on that polygon), and level polygons give their height directly; everything else goes
 // through Detour. The commonest case of all, inside a level polygon, is SurfaceStep's own, in
 // line in the caller; the rest is SlideAlongSurface's, which answers that case too.
-[[gnu::noinline]] bool SlideAlongSurface(dtNavMeshQuery& query, const dtNavMesh& mesh,
-                                         const SurfacePolygons& polygons, const dtQueryFilter& filter,
-                                         const Vector3& surface, unsigned int polyRef, const Vector3& target,
-                                         Vector3& reached, unsigned int& reachedRef) {
+[[gnu::noinline]] bool SlideAlongSurface(dtNavMeshQuery& query, const SurfacePolygons& polygons,
+                                         dtQueryFilter& filter, int areaMask, const Vector3& surface,
+                                         unsigned int polyRef, const Vector3& target, Vector3& reached,
+                                         unsigned int& reachedRef) {
+    navdetour::SetAreaMask(filter, areaMask);
     float start[3];
     float end[3];
     float result[3];
@@ -284,7 +294,7 @@ std::string Describe(const Vector3& p) {
     ToFloats(target, end);
     end[1] = start[1];
     dtPolyRef ref = polyRef;
-    const SurfacePolygons::Polygon* polygon = polygons.Find(mesh, polyRef);
+    const SurfacePolygons::Polygon* polygon = polygons.Find(polyRef);
     const bool inside = polygon != nullptr && polygon->ground && dtVisfinite(start) && dtVisfinite(end) &&
                         polygons.Contains(*polygon, end);
     if (inside) {
@@ -300,7 +310,7 @@ std::string Describe(const Vector3& p) {
     }
     // The ground's height there. Over a level polygon getPolyHeight gives its height and off it
     // (a slide may stop on the far side of an edge) nothing, leaving the height the slide gave.
-    const SurfacePolygons::Polygon* reachedPolygon = inside ? polygon : polygons.Find(mesh, ref);
+    const SurfacePolygons::Polygon* reachedPolygon = inside ? polygon : polygons.Find(ref);
     if (reachedPolygon != nullptr && reachedPolygon->ground && !std::isnan(reachedPolygon->level)) {
         if (inside || polygons.Contains(*reachedPolygon, result)) {
             result[1] = reachedPolygon->level;
@@ -318,10 +328,10 @@ std::string Describe(const Vector3& p) {
 
 // A step that ends inside its level polygon: the target at the polygon's height, as
 // SlideAlongSurface has it. Any other goes there.
-inline bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePolygons& polygons,
-                        const dtQueryFilter& filter, const Vector3& surface, unsigned int polyRef,
-                        const Vector3& target, Vector3& reached, unsigned int& reachedRef) {
-    const SurfacePolygons::Polygon* polygon = polygons.Find(mesh, polyRef);
+inline bool SurfaceStep(dtNavMeshQuery& query, const SurfacePolygons& polygons, dtQueryFilter& filter,
+                        int areaMask, const Vector3& surface, unsigned int polyRef, const Vector3& target,
+                        Vector3& reached, unsigned int& reachedRef) {
+    const SurfacePolygons::Polygon* polygon = polygons.Find(polyRef);
     if (polygon != nullptr && polygon->ground && !std::isnan(polygon->level)) {
         float start[3];
         float end[3];
@@ -334,7 +344,8 @@ inline bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const Surf
             return true;
         }
     }
-    return SlideAlongSurface(query, mesh, polygons, filter, surface, polyRef, target, reached, reachedRef);
+    return SlideAlongSurface(query, polygons, filter, areaMask, surface, polyRef, target, reached,
+                             reachedRef);
 }
 
 // Puts the agent at the point SurfaceStep reached and moves its object there.
@@ -350,12 +361,13 @@ void Arrive(NavMeshAgent& agent, const Vector3& reached, unsigned int reachedRef
 }
 
 // Slides the agent along the surface toward `target` and moves its object there.
-void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh,
-             const SurfacePolygons& polygons, const dtQueryFilter& filter, const Vector3& target,
-             Vector3& surface, unsigned int& polyRef, bool& placed, Vector3& seen) {
+void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const SurfacePolygons& polygons,
+             dtQueryFilter& filter, const Vector3& target, Vector3& surface, unsigned int& polyRef,
+             bool& placed, Vector3& seen) {
     Vector3 reached;
     unsigned int reachedRef = 0;
-    if (!SurfaceStep(query, mesh, polygons, filter, surface, polyRef, target, reached, reachedRef)) {
+    if (!SurfaceStep(query, polygons, filter, agent.areaMask, surface, polyRef, target, reached,
+                     reachedRef)) {
         placed = false; // the polygon is gone: placed afresh next step
         return;
     }
@@ -645,9 +657,8 @@ struct NavWorld::Passes {
             return agent.m_placed;
         }
         if (seen != agent.m_seenPosition) {
-            navdetour::SetAreaMask(f.world.filter, agent.areaMask);
-            SlideTo(agent, f.query, f.navMesh, f.world.polygons, f.world.filter, seen,
-                    agent.m_surfacePosition, agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
+            SlideTo(agent, f.query, f.world.polygons, f.world.filter, seen, agent.m_surfacePosition,
+                    agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
         }
         return agent.m_placed;
     }
@@ -728,9 +739,8 @@ struct NavWorld::Passes {
             return;
         }
         // The frozen state still holds the agent's place: only its own move, after this, changes it.
-        navdetour::SetAreaMask(filter, state.areaMask);
         move.outcome =
-            SurfaceStep(threadQuery, f.navMesh, world.polygons, filter, state.position, state.polyRef,
+            SurfaceStep(threadQuery, world.polygons, filter, state.areaMask, state.position, state.polyRef,
                         state.position + velocity * f.dt, move.surface, move.polyRef)
                 ? Move::Moved
                 : Move::Lost;
