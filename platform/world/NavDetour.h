@@ -100,6 +100,36 @@ inline bool InBox(const FlatBox& box, const float* point) {
     return box.minX <= point[0] && point[0] < box.maxX && box.minZ <= point[2] && point[2] < box.maxZ;
 }
 
+// One edge of a polygon as Detour's point-in-polygon test reads it: for corners i and j = i - 1
+// (the last for the first), i's z and x, j's z, and j minus i in x and z, the differences worked
+// out once. The test counts the edges a ray along +x from the point crosses: an edge whose ends
+// lie on both sides of the point's z, where (z − iz) · dx / dz + ix lies beyond the point's x.
+struct FlatEdge {
+    float iz, jz, ix, dx, dz;
+};
+// The `count` edges of a polygon of `count` corners (x, y, z each), in Detour's order.
+inline void ToEdges(const float* corners, int count, FlatEdge* edges) {
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const float* vi = corners + i * 3;
+        const float* vj = corners + j * 3;
+        edges[i] = {vi[2], vj[2], vi[0], vj[0] - vi[0], vj[2] - vi[2]};
+    }
+}
+// dtPointInPolygon on the polygon of these edges: the same comparisons and the same products,
+// quotients and sums of the same floats, so the same answer to the last bit.
+inline bool InEdges(const FlatEdge* edges, int count, const float* point) {
+    const float x = point[0];
+    const float z = point[2];
+    bool inside = false;
+    for (int k = 0; k < count; ++k) {
+        const FlatEdge& e = edges[k];
+        if ((e.iz > z) != (e.jz > z) && x < (z - e.iz) * e.dx / e.dz + e.ix) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
 // Polygon flags are 1 << area id (set by the baker), so a mask of areas is the include set.
 void SetAreaMask(dtQueryFilter& filter, int areaMask);
 

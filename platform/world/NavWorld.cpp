@@ -3,7 +3,7 @@
 // Index
 //   settings            limits of the neighbour search, the avoidance settings per quality
 //   per-step records    what avoidance reads of each agent, the polygons the moves read, the moves, World
-//   along the surface   SurfaceStep, Arrive, SlideTo
+//   along the surface   SlideAlongSurface, SurfaceStep, Arrive, SlideTo
 //   avoidance           Avoid: one agent's choice of velocity
 //   worker queries      PrepareQueries: a Detour query object per pool thread
 //   agents              Install, Add, Remove, Place
@@ -30,6 +30,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -117,14 +118,14 @@ struct AgentState {
 // What the movement pass asks of a polygon most often, copied out of the mesh once per mesh so
 // the common step (one that stays inside its polygon) reads a few flat arrays instead of
 // Detour's tiles: whether the reference is valid (as getTileAndPolyByRef decides), whether it is
-// ground, its corners, and, when it is level, its height. A polygon whose corners and detail
-// points all share one height is level: a point inside it has that height, which saves the
-// detail-triangle search of getPolyHeight. Tiles never change while a mesh is loaded, so the
-// copy holds until the next mesh.
+// ground, its edges as Detour's inside test reads them (navdetour::FlatEdge), and, when it is
+// level, its height. A polygon whose corners and detail points all share one height is level: a
+// point inside it has that height, which saves the detail-triangle search of getPolyHeight.
+// Tiles never change while a mesh is loaded, so the copy holds until the next mesh.
 class SurfacePolygons {
 public:
     struct Polygon {
-        uint32_t firstCorner; // into the corners of every polygon, x, y, z each
+        uint32_t firstEdge; // into the edges of every polygon, one per corner
         uint8_t cornerCount;
         bool ground;
         float level; // NaN when the polygon is not level
@@ -133,9 +134,14 @@ public:
     };
 
     void Build(const dtNavMesh& mesh) {
+        // All ones splits into the three masks, each as many ones as its part has bits.
+        mesh.decodePolyId(~dtPolyRef{0}, m_saltMask, m_tileMask, m_polyMask);
+        m_tileShift = static_cast<unsigned int>(std::popcount(m_polyMask));
+        m_saltShift = m_tileShift + static_cast<unsigned int>(std::popcount(m_tileMask));
         m_tiles.assign(static_cast<size_t>(std::max(mesh.getMaxTiles(), 0)), Tile{});
         m_polygons.clear();
-        m_corners.clear();
+        m_edges.clear();
+        std::vector<float> corners;
         for (int t = 0; t < mesh.getMaxTiles(); ++t) {
             const dtMeshTile* tile = mesh.getTile(t);
             Tile& entry = m_tiles[static_cast<size_t>(t)];
@@ -149,16 +155,18 @@ public:
             for (int p = 0; p < tile->header->polyCount; ++p) {
                 const dtPoly& poly = tile->polys[p];
                 Polygon polygon{};
-                polygon.firstCorner = static_cast<uint32_t>(m_corners.size() / 3);
+                polygon.firstEdge = static_cast<uint32_t>(m_edges.size());
                 polygon.cornerCount = poly.vertCount;
                 polygon.ground = poly.getType() == DT_POLYTYPE_GROUND;
                 polygon.level = std::numeric_limits<float>::quiet_NaN();
+                corners.clear();
                 for (int v = 0; v < poly.vertCount; ++v) {
                     const float* corner = &tile->verts[poly.verts[v] * 3];
-                    m_corners.insert(m_corners.end(), corner, corner + 3);
+                    corners.insert(corners.end(), corner, corner + 3);
                 }
-                polygon.isBox = navdetour::AsBox(m_corners.data() + size_t{polygon.firstCorner} * 3,
-                                                 polygon.cornerCount, polygon.box);
+                m_edges.resize(m_edges.size() + poly.vertCount);
+                navdetour::ToEdges(corners.data(), poly.vertCount, m_edges.data() + polygon.firstEdge);
+                polygon.isBox = navdetour::AsBox(corners.data(), polygon.cornerCount, polygon.box);
                 if (polygon.ground && poly.vertCount > 0) {
                     float level = tile->verts[poly.verts[0] * 3 + 1];
                     for (int v = 1; v < poly.vertCount; ++v) {
@@ -180,14 +188,14 @@ public:
     }
 
     // The polygon of `ref`, or null where getTileAndPolyByRef would fail.
-    const Polygon* Find(const dtNavMesh& mesh, dtPolyRef ref) const {
+    const Polygon* Find(dtPolyRef ref) const {
         if (ref == 0) {
             return nullptr;
         }
-        unsigned int salt = 0;
-        unsigned int tile = 0;
-        unsigned int poly = 0;
-        mesh.decodePolyId(ref, salt, tile, poly);
+        // decodePolyId, with the mesh's bit counts kept here.
+        const unsigned int salt = (ref >> m_saltShift) & m_saltMask;
+        const unsigned int tile = (ref >> m_tileShift) & m_tileMask;
+        const unsigned int poly = ref & m_polyMask;
         if (tile >= m_tiles.size()) {
             return nullptr;
         }
@@ -198,14 +206,13 @@ public:
         return &m_polygons[size_t{entry.firstPolygon} + poly];
     }
 
-    // Whether (x, z) of `point` lies inside the polygon: Detour's own test on the kept corners,
+    // Whether (x, z) of `point` lies inside the polygon: Detour's own test on the kept edges,
     // or for a box the four comparisons it comes down to there.
     bool Contains(const Polygon& polygon, const float* point) const {
         if (polygon.isBox) {
             return navdetour::InBox(polygon.box, point);
         }
-        return dtPointInPolygon(point, m_corners.data() + size_t{polygon.firstCorner} * 3,
-                                polygon.cornerCount);
+        return navdetour::InEdges(m_edges.data() + polygon.firstEdge, polygon.cornerCount, point);
     }
 
 private:
@@ -215,9 +222,12 @@ private:
         uint32_t firstPolygon = 0;
         uint32_t polygonCount = 0;
     };
+    // How a polygon reference splits into salt, tile and polygon (dtNavMesh::decodePolyId).
+    unsigned int m_saltShift = 0, m_tileShift = 0;
+    unsigned int m_saltMask = 0, m_tileMask = 0, m_polyMask = 0;
     std::vector<Tile> m_tiles;
     std::vector<Polygon> m_polygons;
-    std::vector<float> m_corners;
+    std::vector<navdetour::FlatEdge> m_edges;
 };
 
 // Where the movement pass took an agent, worked out on the pool and applied in list order.
@@ -262,17 +272,21 @@ std::string Describe(const Vector3& p) {
 }
 
 // Where an agent standing at `surface` on polygon `polyRef` ends up sliding along the surface
-// toward `target`: the point and its polygon, or false when its polygon is gone. Reads only the
-// mesh and its own arguments (and writes only the query's scratch), so agents may be worked out
+// toward `target` over the areas of `areaMask`: the point and its polygon, or false when its
+// polygon is gone. Reads only the mesh and its own arguments (and writes only the query's scratch
+// and the filter, which takes the areas only when Detour is asked), so agents may be worked out
 // on several threads, each with its own query object and filter.
 //
-// Most steps end inside the polygon they start on. That case is answered here with the same
+// Most steps end inside the polygon they start on. That case is answered with the same
 // point-in-polygon test Detour's moveAlongSurface starts with (its answer then is the target
 // itself, on that polygon), and level polygons give their height directly; everything else goes
-// through Detour.
-bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePolygons& polygons,
-                 const dtQueryFilter& filter, const Vector3& surface, unsigned int polyRef,
-                 const Vector3& target, Vector3& reached, unsigned int& reachedRef) {
+// through Detour. The commonest case of all, inside a level polygon, is SurfaceStep's own, in
+// line in the caller; the rest is SlideAlongSurface's, which answers that case too.
+[[gnu::noinline]] bool SlideAlongSurface(dtNavMeshQuery& query, const SurfacePolygons& polygons,
+                                         dtQueryFilter& filter, int areaMask, const Vector3& surface,
+                                         unsigned int polyRef, const Vector3& target, Vector3& reached,
+                                         unsigned int& reachedRef) {
+    navdetour::SetAreaMask(filter, areaMask);
     float start[3];
     float end[3];
     float result[3];
@@ -280,7 +294,7 @@ bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePoly
     ToFloats(target, end);
     end[1] = start[1];
     dtPolyRef ref = polyRef;
-    const SurfacePolygons::Polygon* polygon = polygons.Find(mesh, polyRef);
+    const SurfacePolygons::Polygon* polygon = polygons.Find(polyRef);
     const bool inside = polygon != nullptr && polygon->ground && dtVisfinite(start) && dtVisfinite(end) &&
                         polygons.Contains(*polygon, end);
     if (inside) {
@@ -296,7 +310,7 @@ bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePoly
     }
     // The ground's height there. Over a level polygon getPolyHeight gives its height and off it
     // (a slide may stop on the far side of an edge) nothing, leaving the height the slide gave.
-    const SurfacePolygons::Polygon* reachedPolygon = inside ? polygon : polygons.Find(mesh, ref);
+    const SurfacePolygons::Polygon* reachedPolygon = inside ? polygon : polygons.Find(ref);
     if (reachedPolygon != nullptr && reachedPolygon->ground && !std::isnan(reachedPolygon->level)) {
         if (inside || polygons.Contains(*reachedPolygon, result)) {
             result[1] = reachedPolygon->level;
@@ -312,6 +326,28 @@ bool SurfaceStep(dtNavMeshQuery& query, const dtNavMesh& mesh, const SurfacePoly
     return true;
 }
 
+// A step that ends inside its level polygon: the target at the polygon's height, as
+// SlideAlongSurface has it. Any other goes there.
+inline bool SurfaceStep(dtNavMeshQuery& query, const SurfacePolygons& polygons, dtQueryFilter& filter,
+                        int areaMask, const Vector3& surface, unsigned int polyRef, const Vector3& target,
+                        Vector3& reached, unsigned int& reachedRef) {
+    const SurfacePolygons::Polygon* polygon = polygons.Find(polyRef);
+    if (polygon != nullptr && polygon->ground && !std::isnan(polygon->level)) {
+        float start[3];
+        float end[3];
+        ToFloats(surface, start);
+        ToFloats(target, end);
+        end[1] = start[1];
+        if (dtVisfinite(start) && dtVisfinite(end) && polygons.Contains(*polygon, end)) {
+            reachedRef = polyRef;
+            reached = Vector3(end[0], polygon->level, end[2]);
+            return true;
+        }
+    }
+    return SlideAlongSurface(query, polygons, filter, areaMask, surface, polyRef, target, reached,
+                             reachedRef);
+}
+
 // Puts the agent at the point SurfaceStep reached and moves its object there.
 void Arrive(NavMeshAgent& agent, const Vector3& reached, unsigned int reachedRef, Vector3& surface,
             unsigned int& polyRef, Vector3& seen) {
@@ -325,12 +361,13 @@ void Arrive(NavMeshAgent& agent, const Vector3& reached, unsigned int reachedRef
 }
 
 // Slides the agent along the surface toward `target` and moves its object there.
-void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const dtNavMesh& mesh,
-             const SurfacePolygons& polygons, const dtQueryFilter& filter, const Vector3& target,
-             Vector3& surface, unsigned int& polyRef, bool& placed, Vector3& seen) {
+void SlideTo(NavMeshAgent& agent, dtNavMeshQuery& query, const SurfacePolygons& polygons,
+             dtQueryFilter& filter, const Vector3& target, Vector3& surface, unsigned int& polyRef,
+             bool& placed, Vector3& seen) {
     Vector3 reached;
     unsigned int reachedRef = 0;
-    if (!SurfaceStep(query, mesh, polygons, filter, surface, polyRef, target, reached, reachedRef)) {
+    if (!SurfaceStep(query, polygons, filter, agent.areaMask, surface, polyRef, target, reached,
+                     reachedRef)) {
         placed = false; // the polygon is gone: placed afresh next step
         return;
     }
@@ -592,8 +629,17 @@ struct NavWorld::Passes {
 
     // Whether the agent stands on the mesh for this step: placed when it is new (or the mesh is),
     // slid along the surface to where code wrote its object. Warns once for an agent off the mesh.
+    // Most agents stand where the last step left them, which is answered here, in line.
     static bool PlaceOrFollow(StepFrame& f, NavMeshAgent& agent) {
         const Vector3 seen = agent.transform().Position();
+        if (agent.m_placed && agent.m_meshGeneration == f.meshGeneration && seen == agent.m_seenPosition) {
+            return true;
+        }
+        return PlaceAfreshOrFollow(f, agent, seen);
+    }
+    // PlaceOrFollow for an agent not placed, on a new mesh, or moved by code (to `seen`).
+    [[gnu::noinline]] static bool PlaceAfreshOrFollow(StepFrame& f, NavMeshAgent& agent,
+                                                      const Vector3& seen) {
         if (agent.m_meshGeneration != f.meshGeneration) {
             agent.m_placed = false;
         }
@@ -611,9 +657,8 @@ struct NavWorld::Passes {
             return agent.m_placed;
         }
         if (seen != agent.m_seenPosition) {
-            navdetour::SetAreaMask(f.world.filter, agent.areaMask);
-            SlideTo(agent, f.query, f.navMesh, f.world.polygons, f.world.filter, seen,
-                    agent.m_surfacePosition, agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
+            SlideTo(agent, f.query, f.world.polygons, f.world.filter, seen, agent.m_surfacePosition,
+                    agent.m_polyRef, agent.m_placed, agent.m_seenPosition);
         }
         return agent.m_placed;
     }
@@ -694,9 +739,8 @@ struct NavWorld::Passes {
             return;
         }
         // The frozen state still holds the agent's place: only its own move, after this, changes it.
-        navdetour::SetAreaMask(filter, state.areaMask);
         move.outcome =
-            SurfaceStep(threadQuery, f.navMesh, world.polygons, filter, state.position, state.polyRef,
+            SurfaceStep(threadQuery, world.polygons, filter, state.areaMask, state.position, state.polyRef,
                         state.position + velocity * f.dt, move.surface, move.polyRef)
                 ? Move::Moved
                 : Move::Lost;

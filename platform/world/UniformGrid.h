@@ -1,10 +1,11 @@
-// Uniform grids over the ground plane (x, z), rebuilt from scratch every step by counting sort.
+// Uniform grids over the ground plane (x, z), rebuilt every step by sorting their items by cell.
 //
 // Both keep their arrays between rebuilds, so a world of steady size allocates nothing after the
 // first few steps, and neither ever reports an item twice for one question.
 //
 //   PointGrid  points (agents), dense cells over the points' bounding box. Items of one row of
 //              cells lie next to each other, so a block of cells is read as a few runs of memory.
+//              A rebuild with as many points as the last starts from the last one's order.
 //              Search() visits the cells around a point, the nearest 3 x 3 first, and stops as
 //              soon as the caller has what it needs or the cells pass the search distance.
 //   BoxGrid    boxes (collider bounds), each entered in every cell it covers, cells hashed into
@@ -97,9 +98,12 @@ private:
     float m_minX = 0.0f, m_minZ = 0.0f;
     int m_width = 0, m_height = 0;
     std::vector<Item> m_staged;
-    std::vector<Item> m_items;            // sorted by cell, row by row
-    std::vector<uint32_t> m_cellStart;    // width * height + 1 offsets into m_items
-    std::vector<uint32_t> m_cellOfStaged; // scratch of Finish
+    std::vector<Item> m_items;         // sorted by cell, row by row
+    std::vector<uint32_t> m_cellStart; // width * height + 1 offsets into m_items, then spare ones
+    // Scratch of Finish: each point as its cell << 32 | its index in m_staged, sorted; kept, so
+    // the next build starts from this order.
+    std::vector<uint64_t> m_sorted;
+    std::vector<uint64_t> m_sortScratch;
 };
 
 template <class Visit, class Cutoff>

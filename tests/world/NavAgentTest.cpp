@@ -136,6 +136,39 @@ TEST_F(NavAgentTest, DefaultAccelerationIsEightAndVelocityRewrittenNowAndThenKee
     EXPECT_GT(PositionOf(*agent).x - startX, 6.0f);
 }
 
+// Agents that share a step (and a worker's query filter) each walk over their own areas only,
+// whichever of them moves first.
+TEST_F(NavAgentTest, AgentsWalkingSideBySideKeepToTheirOwnAreas) {
+    for (const bool streetOnlyFirst : {true, false}) {
+        SCOPED_TRACE(streetOnlyFirst ? "street-only agent first" : "street-only agent last");
+        auto make = [&](float z, int areaMask) {
+            return MakeAgent({2, 0, z}, [&](NavMeshAgent& a) {
+                a.areaMask = areaMask;
+                a.obstacleAvoidanceType = dv::ObstacleAvoidanceType::None;
+            });
+        };
+        NavMeshAgent* streetOnly = nullptr;
+        NavMeshAgent* anywhere = nullptr;
+        if (streetOnlyFirst) {
+            streetOnly = make(8, 1);
+            anywhere = make(12, dv::NavMesh::AllAreas);
+        } else {
+            anywhere = make(12, dv::NavMesh::AllAreas);
+            streetOnly = make(8, 1);
+        }
+        for (int i = 0; i < 180; ++i) { // 3 s at 2 units/s toward the square (area 3, from x = 6)
+            streetOnly->SetVelocity({2, 0, 0});
+            anywhere->SetVelocity({2, 0, 0});
+            world.Step();
+        }
+        EXPECT_LT(PositionOf(*streetOnly).x, 6.5f); // the area's edge, to the mesh's cells
+        EXPECT_GT(PositionOf(*streetOnly).x, 5.5f);
+        EXPECT_NEAR(PositionOf(*anywhere).x, 8.0f, 0.05f);
+        dv::DestroyImmediate(&streetOnly->gameObject());
+        dv::DestroyImmediate(&anywhere->gameObject());
+    }
+}
+
 TEST_F(NavAgentTest, PositionWrittenWhileEnabledIsKeptOnTheSurface) {
     struct Case {
         const char* name;

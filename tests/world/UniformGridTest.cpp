@@ -400,4 +400,90 @@ TEST(UniformGridTest, RebuildsGiveTheSameAnswersInAddOrderWhateverTheGridsHeldBe
     }
 }
 
+// A point grid rebuilt with as many points as before starts from the order it sorted them into
+// last time. Rebuilt in turn from each of these sets, of one size, it must answer as a grid that
+// never held anything: the same items, in the same order, cell by cell.
+TEST(UniformGridTest, PointGridRebuiltWithAsManyPointsAnswersAsAFreshOne) {
+    dv::Random::InitState(5);
+    const std::vector<Point> start = MakePoints(500, false);
+    using Change = std::vector<Point> (*)(const std::vector<Point>&);
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {
+        {"each point nudged, a few into the next cell",
+         [](const std::vector<Point>& points) {
+             std::vector<Point> out = points;
+             for (Point& p : out) {
+                 p.x += dv::Random::Range(-0.3f, 0.3f);
+                 p.z += dv::Random::Range(-0.3f, 0.3f);
+             }
+             return out;
+         }},
+        {"a few points cross the whole set",
+         [](const std::vector<Point>& points) {
+             std::vector<Point> out = points;
+             for (size_t i = 0; i < out.size(); i += 97) {
+                 out[i] = {-out[i].x, -out[i].z};
+             }
+             return out;
+         }},
+        {"the points change places in the list",
+         [](const std::vector<Point>& points) { return std::vector<Point>(points.rbegin(), points.rend()); }},
+        {"many on one spot, in cells shared by many",
+         [](const std::vector<Point>& points) {
+             std::vector<Point> out = points;
+             for (size_t i = 0; i < out.size(); i += 2) {
+                 out[i] = {0.5f, 0.5f};
+             }
+             return out;
+         }},
+        {"spread out, so the cells grow",
+         [](const std::vector<Point>& points) {
+             std::vector<Point> out = points;
+             for (Point& p : out) {
+                 p = {p.x * 40.0f, p.z * 40.0f};
+             }
+             return out;
+         }},
+        {"back where they began", [](const std::vector<Point>&) { return std::vector<Point>(); }},
+    };
+    auto build = [](dv::PointGrid& grid, const std::vector<Point>& points) {
+        grid.Begin(1.0f);
+        for (uint32_t i = 0; i < points.size(); ++i) {
+            grid.Add(points[i].x, points[i].z, i);
+        }
+        grid.Finish();
+    };
+    auto visits = [](const dv::PointGrid& grid, const std::vector<Point>& points) {
+        std::vector<uint32_t> out;
+        for (size_t q = 0; q < points.size(); q += 7) {
+            grid.Search(
+                points[q].x, points[q].z, 4.0f,
+                [&](const dv::PointGrid::Item& item) { out.push_back(item.id); },
+                [] { return std::numeric_limits<float>::infinity(); });
+            out.push_back(0xffffffffu);
+        }
+        return out;
+    };
+    dv::PointGrid reused;
+    build(reused, start);
+    std::vector<Point> points = start;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        points = c.change(points);
+        if (points.empty()) {
+            points = start;
+        }
+        build(reused, points);
+        dv::PointGrid fresh;
+        build(fresh, points);
+        ASSERT_EQ(reused.Size(), fresh.Size());
+        EXPECT_EQ(reused.CellSize(), fresh.CellSize());
+        const std::vector<uint32_t> expected = visits(fresh, points);
+        EXPECT_EQ(visits(reused, points), expected);
+    }
+}
+
 } // namespace
