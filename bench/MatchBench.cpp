@@ -26,7 +26,8 @@
 // `MatchBench --part whole|stress|draws` runs one part in this process (what the children do).
 // `MatchBench --part memory --matches 50` (not part of the default run, it takes a while) plays
 // that many headless matches and gives the peak resident size and how much the resident size
-// grew between the end of the first match and the end of the last.
+// grew between the end of the first match and the end of the last (with the heap in use beside
+// it, to tell live data from the allocator's own keep).
 // Build in Release: cmake --build build/rel --target MatchBench. The figures are noisy while the
 // machine is busy; the processors named above must exist (fewer: the part says so and uses what
 // there is). MATCHBENCH_FIRST_CPU=K shifts them by K (processor K, processors K to K+3), so that
@@ -56,6 +57,7 @@
 #include "platform/world/Physics.h"
 #include "platform/world/WorkerPool.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -302,6 +304,13 @@ double StatusMegabytes(const char* field) {
     return kilobytes / 1024.0;
 }
 
+// What the program's allocations hold now, apart from what the allocator keeps for reuse: tells
+// live data that grows from pages the allocator has not given back.
+double HeapInUseMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 int Memory(const Settings& s) {
     Game game(s.seed, false);
     if (!game.Loaded()) {
@@ -320,8 +329,8 @@ int Memory(const Settings& s) {
             afterFirst = rss;
         }
         if (m == 1 || m % 10 == 0 || m == s.matches) {
-            std::printf("  after match %d: resident %.1f MB (peak %.1f MB); %s\n", m, rss,
-                        StatusMegabytes("VmHWM"),
+            std::printf("  after match %d: resident %.1f MB (peak %.1f MB), heap in use %.2f MB; %s\n", m,
+                        rss, StatusMegabytes("VmHWM"), HeapInUseMegabytes(),
                         duskvale::ProgressLine(game.Run().Recorder().Matches().back(), s.matches).c_str());
             std::fflush(stdout);
         }
