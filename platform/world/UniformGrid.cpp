@@ -1,5 +1,6 @@
 #include "platform/world/UniformGrid.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dv {
@@ -10,6 +11,9 @@ namespace {
 // seven more past `end`: every run of cell starts is followed by the next run, which writes those
 // again, and the last by kFillSlack spare entries.
 constexpr size_t kFillSlack = 7;
+
+// Builds that skip the insertion after one where it ran out of moves.
+constexpr int kInsertionRest = 15;
 void FillRun(uint32_t* begin, const uint32_t* end, uint32_t value) {
     using U4 = uint32_t __attribute__((vector_size(16)));
     const U4 four = {value, value, value, value};
@@ -71,7 +75,9 @@ void PointGrid::Finish() {
         return static_cast<uint64_t>(CellZ(p.z) * m_width + CellX(p.x)) << 32 | i;
     };
     bool sorted = false;
-    if (m_sorted.size() == count) {
+    const bool tryInsertion = m_sorted.size() == count && m_insertionRest == 0;
+    m_insertionRest = std::max(0, m_insertionRest - 1);
+    if (tryInsertion) {
         // Each entry keyed afresh and put in place among those before it, whose largest is `last`.
         size_t movesLeft = 4 * count + 64;
         uint64_t last = 0;
@@ -93,6 +99,9 @@ void PointGrid::Finish() {
             }
             m_sorted[at] = entry;
         }
+    }
+    if (tryInsertion && !sorted) {
+        m_insertionRest = kInsertionRest;
     }
     if (!sorted) {
         m_sorted.resize(count);

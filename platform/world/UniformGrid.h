@@ -104,6 +104,9 @@ private:
     // the next build starts from this order.
     std::vector<uint64_t> m_sorted;
     std::vector<uint64_t> m_sortScratch;
+    // Builds left that go straight to the radix sort, after one whose insertion ran out of moves:
+    // a crowd that reorders that much does so for a while, and each failed try costs its moves.
+    int m_insertionRest = 0;
 };
 
 template <class Visit, class Cutoff>

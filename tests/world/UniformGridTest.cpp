@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -467,22 +468,45 @@ TEST(UniformGridTest, PointGridRebuiltWithAsManyPointsAnswersAsAFreshOne) {
         }
         return out;
     };
-    dv::PointGrid reused;
-    build(reused, start);
-    std::vector<Point> points = start;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        points = c.change(points);
-        if (points.empty()) {
-            points = start;
-        }
-        build(reused, points);
+    auto expectAsFresh = [&](const dv::PointGrid& reused, const std::vector<Point>& points) {
         dv::PointGrid fresh;
         build(fresh, points);
         ASSERT_EQ(reused.Size(), fresh.Size());
         EXPECT_EQ(reused.CellSize(), fresh.CellSize());
         const std::vector<uint32_t> expected = visits(fresh, points);
         EXPECT_EQ(visits(reused, points), expected);
+    };
+    // One grid through every change in turn, and each change alone from a grid that has just
+    // been built (a grid whose insertion ran out of moves skips it for a while after).
+    dv::PointGrid reused;
+    build(reused, start);
+    std::vector<Point> points = start;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Point> before = points;
+        points = c.change(points);
+        if (points.empty()) {
+            points = start;
+        }
+        build(reused, points);
+        expectAsFresh(reused, points);
+        dv::PointGrid alone;
+        build(alone, before);
+        build(alone, points);
+        expectAsFresh(alone, points);
+    }
+    // After a build that reorders too much for insertion, nudged builds skip it and then try it
+    // again; every one of them answers as a fresh grid.
+    dv::PointGrid rested;
+    build(rested, start);
+    points = std::vector<Point>(start.rbegin(), start.rend());
+    build(rested, points);
+    expectAsFresh(rested, points);
+    for (int b = 0; b < 40; ++b) {
+        SCOPED_TRACE("nudged build " + std::to_string(b));
+        points = cases[0].change(points);
+        build(rested, points);
+        expectAsFresh(rested, points);
     }
 }
 
