@@ -1,5 +1,7 @@
 #include "match/CrowdSeparation.h"
 
+#include "platform/core/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -44,26 +46,12 @@ inline int CellIndex(float c, int n) {
     return c >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(c);
 }
 
-// Four floats side by side, and the answer of a comparison of two of them, lane by lane (all bits
-// set where it holds).
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int32_t __attribute__((vector_size(16)));
-
-inline Lanes LoadLanes(const float* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline Lanes Splat(float v) {
-    return Lanes{v, v, v, v};
-}
-
-inline bool AnyLane(const LaneMask& m) {
-    uint64_t words[2];
-    std::memcpy(words, &m, sizeof words);
-    return (words[0] | words[1]) != 0;
-}
+// Four points' coordinates side by side.
+using dv::lanes::AnyLane;
+using dv::lanes::F4;
+using dv::lanes::I4;
+using dv::lanes::Load;
+using dv::lanes::Splat;
 
 } // namespace
 
@@ -87,17 +75,17 @@ void CrowdSeparation::PushApartLanes(std::vector<dv::Vector3>& points, float min
     }
     // The lanes only choose which points PushOne looks at; PushOne's own test decides. The margin
     // keeps every point PushOne would push among the chosen, whatever the lanes round differently.
-    const Lanes limit = Splat(SqrLimit(minDistance) * 1.001f);
+    const F4 limit = Splat(SqrLimit(minDistance) * 1.001f);
     for (size_t i = 0; i + 1 < n; ++i) {
         const dv::Vector3 pi(m_x[i], m_y[i], m_z[i]);
-        const Lanes ix = Splat(pi.x);
-        const Lanes iy = Splat(pi.y);
-        const Lanes iz = Splat(pi.z);
+        const F4 ix = Splat(pi.x);
+        const F4 iy = Splat(pi.y);
+        const F4 iz = Splat(pi.z);
         for (size_t j = i + 1; j < n; j += 4) {
-            const Lanes dx = LoadLanes(&m_x[j]) - ix;
-            const Lanes dy = LoadLanes(&m_y[j]) - iy;
-            const Lanes dz = LoadLanes(&m_z[j]) - iz;
-            const LaneMask near = dx * dx + dy * dy + dz * dz < limit;
+            const F4 dx = Load(&m_x[j]) - ix;
+            const F4 dy = Load(&m_y[j]) - iy;
+            const F4 dz = Load(&m_z[j]) - iz;
+            const I4 near = dx * dx + dy * dy + dz * dz < limit;
             if (!AnyLane(near)) {
                 continue;
             }

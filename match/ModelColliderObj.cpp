@@ -6,6 +6,7 @@
 #include "match/Unit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Lanes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/world/Collider.h"
@@ -202,21 +203,11 @@ float ModelColliderObjMgr::UpdateDelay(const ModelColliderObj& model) const {
 
 namespace {
 
-// Four count-downs side by side, and which of them a comparison holds for (all bits set).
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int32_t __attribute__((vector_size(16)));
-
-template <class V, class T> V LoadLanes(const T* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-bool AnyLane(const LaneMask& m) {
-    uint64_t words[2];
-    std::memcpy(words, &m, sizeof words);
-    return (words[0] | words[1]) != 0;
-}
+// Four count-downs side by side, and which of them a comparison holds for.
+using dv::lanes::AnyLane;
+using dv::lanes::F4;
+using dv::lanes::I4;
+using dv::lanes::Load;
 
 } // namespace
 
@@ -235,21 +226,20 @@ void ModelColliderObjMgr::Update() {
         m_delays[i] = ModelColliderObj::kRendererPeriod;
         m_models[i]->SwitchRenderers();
     };
-    const Lanes step = {dt, dt, dt, dt};
-    const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const F4 step = {dt, dt, dt, dt};
+    const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const LaneMask counted = LoadLanes<LaneMask>(&m_counted[i]);
+        const I4 counted = Load(&m_counted[i]);
         if (!AnyLane(counted)) {
             continue;
         }
-        const Lanes before = LoadLanes<Lanes>(&m_delays[i]);
-        const Lanes after = before - step;
+        const F4 before = Load(&m_delays[i]);
+        const F4 after = before - step;
         // The new count-down where it runs, the old one elsewhere (the same floats, by their bits).
-        const LaneMask kept =
-            (std::bit_cast<LaneMask>(after) & counted) | (std::bit_cast<LaneMask>(before) & ~counted);
+        const I4 kept = (std::bit_cast<I4>(after) & counted) | (std::bit_cast<I4>(before) & ~counted);
         std::memcpy(&m_delays[i], &kept, sizeof kept);
-        const LaneMask out = counted & ~(after > zero);
+        const I4 out = counted & ~(after > zero);
         if (AnyLane(out)) {
             for (size_t k = 0; k < 4; ++k) {
                 if (out[k] != 0) {

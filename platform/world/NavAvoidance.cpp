@@ -4,6 +4,7 @@
 // ScoreCandidates).
 #include "platform/world/NavAvoidance.h"
 
+#include "platform/core/Lanes.h"
 #include "platform/core/Mathf.h"
 
 #include <algorithm>
@@ -26,22 +27,10 @@ constexpr int kMaxDivs = 32;
 constexpr int kMaxRings = 4;
 constexpr int kLanes = 4; // candidates scored side by side
 
-// Four candidates at a time, in GCC / Clang vector types (SSE on x86-64, NEON on ARM).
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
+// Four candidates at a time.
+using namespace lanes;
 static_assert(kLanes == 4);
 
-F4 Splat(float v) {
-    return F4{v, v, v, v};
-}
-F4 Load(const float* p) {
-    F4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-void Store(float* p, F4 v) {
-    std::memcpy(p, &v, sizeof v);
-}
 F4 Sqrt(F4 v) {
 #if defined(__SSE__)
     return reinterpret_cast<F4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
@@ -139,23 +128,6 @@ int PrepareCircles(const float* position, float radius, const float* wanted,
         p.velZ = Splat(circle.velZ);
     }
     return count;
-}
-
-// Bit k set for each lane k of `mask` that is set.
-int LaneBits(I4 mask) {
-#if defined(__SSE__)
-    return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
-#else
-    return (mask[0] != 0 ? 1 : 0) | (mask[1] != 0 ? 2 : 0) | (mask[2] != 0 ? 4 : 0) | (mask[3] != 0 ? 8 : 0);
-#endif
-}
-
-bool AnyLane(I4 mask) {
-#if defined(__SSE__)
-    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
-#else
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-#endif
 }
 
 // Penalties of the first `n` candidates of vx, vz, which hold room for n rounded up to kLanes.

@@ -1,5 +1,6 @@
 #include "platform/world/Visibility.h"
 
+#include "platform/core/Lanes.h"
 #include "platform/core/Transform.h"
 #include "platform/world/BoundsComponent.h"
 #include "platform/world/Camera.h"
@@ -8,10 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace dv {
 
@@ -391,32 +388,12 @@ Side Classify(const Planes& f, const float lo[3], const float hi[3]) {
     return in ? Side::In : Side::Edge;
 }
 
-// Four boxes at a time, in GCC / Clang vector types (SSE on x86-64, NEON on ARM).
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
-
-F4 Load(const float* p) {
-    F4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Bit k set for each lane k of `mask` that is set.
-int LaneBits(I4 mask) {
-#if defined(__SSE__)
-    return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
-#else
-    return (mask[0] != 0 ? 1 : 0) | (mask[1] != 0 ? 2 : 0) | (mask[2] != 0 ? 4 : 0) | (mask[3] != 0 ? 8 : 0);
-#endif
-}
-
-bool AllLanes(I4 mask) {
-#if defined(__SSE__)
-    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xf;
-#else
-    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
-#endif
-}
+// Four boxes at a time.
+using lanes::AllLanes;
+using lanes::F4;
+using lanes::I4;
+using lanes::LaneBits;
+using lanes::Load;
 
 // inside[i] = the box i meets the frustum: the same sums in the same order as
 // Frustum::Intersects, four boxes at once; a box is out when it lies wholly behind one plane, so
