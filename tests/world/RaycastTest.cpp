@@ -194,6 +194,21 @@ TEST_F(RaycastTest, ACollidersShapeStaysItsOwnWhenItChangesSlot) {
     EXPECT_EQ(distances(), (Hits{{"Building", 9.0f}, {"Capsule", 999.5f}})) << "kept shapes";
 }
 
+// A cast at `collider` from a little off its centre, on its layer alone, must meet it once, with
+// the distance and normal its freshly posed shape gives (the direction made unit length as the
+// cast makes it).
+void ExpectTheHitOfAFreshPose(const dv::Collider& collider, int layer) {
+    const dv::WorldShape fresh = collider.ComputeWorldShape();
+    const dv::Vector3 origin = fresh.center + dv::Vector3(-7.0f, 3.0f, -11.0f);
+    const dv::Vector3 dir = fresh.center + dv::Vector3(0.05f, 0.1f, 0) - origin;
+    const auto expected = dv::RayCastShape(fresh, origin, dir.Normalized(), dv::Mathf::kInfinity);
+    ASSERT_TRUE(expected.has_value());
+    const auto hits = dv::Physics::RaycastAll(origin, dir, dv::Mathf::kInfinity, 1u << layer);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].distance, expected->distance);
+    EXPECT_EQ(hits[0].normal, expected->normal);
+}
+
 // A kept shape is placed anew when its object only moved and made anew when anything it was made
 // from turned, grew or changed: either way a cast must give the very floats a fresh pose gives.
 // Each collider sits at the end of a chain of transforms (under a root parent, whose turned
@@ -309,16 +324,7 @@ TEST_F(RaycastTest, KeptShapesGiveTheSameHitsAsAFreshPose) {
             for (const Step& step : steps) {
                 SCOPED_TRACE(testing::Message() << links << " links, shape " << kind << ": " << step.name);
                 step.apply(chain, *collider);
-                const dv::WorldShape fresh = collider->ComputeWorldShape();
-                const dv::Vector3 origin = fresh.center + dv::Vector3(-7.0f, 3.0f, -11.0f);
-                const dv::Vector3 dir = fresh.center + dv::Vector3(0.05f, 0.1f, 0) - origin;
-                // The direction made unit length as the cast makes it.
-                const auto expected = dv::RayCastShape(fresh, origin, dir.Normalized(), dv::Mathf::kInfinity);
-                ASSERT_TRUE(expected.has_value());
-                const auto hits = dv::Physics::RaycastAll(origin, dir, dv::Mathf::kInfinity, 1u << kLayer);
-                ASSERT_EQ(hits.size(), 1u);
-                EXPECT_EQ(hits[0].distance, expected->distance);
-                EXPECT_EQ(hits[0].normal, expected->normal);
+                ExpectTheHitOfAFreshPose(*collider, kLayer);
             }
             chain.front()->gameObject().SetActive(false);
             chain.back()->gameObject().SetActive(false);
@@ -366,15 +372,7 @@ TEST_F(RaycastTest, MembersOfAPlainRootAreHitWhereAFreshPosePutsThem) {
         member->transform().SetLocalPosition(step.local);
         root->transform().SetPosition(step.rootAt);
         root->transform().SetLocalRotation(step.rootRotation);
-        const dv::WorldShape fresh = collider->ComputeWorldShape();
-        const dv::Vector3 origin = fresh.center + dv::Vector3(-7.0f, 3.0f, -11.0f);
-        const dv::Vector3 dir = fresh.center + dv::Vector3(0.05f, 0.1f, 0) - origin;
-        const auto expected = dv::RayCastShape(fresh, origin, dir.Normalized(), dv::Mathf::kInfinity);
-        ASSERT_TRUE(expected.has_value());
-        const auto hits = dv::Physics::RaycastAll(origin, dir, dv::Mathf::kInfinity, 1u << kLayer);
-        ASSERT_EQ(hits.size(), 1u);
-        EXPECT_EQ(hits[0].distance, expected->distance);
-        EXPECT_EQ(hits[0].normal, expected->normal);
+        ExpectTheHitOfAFreshPose(*collider, kLayer);
     }
 }
 
