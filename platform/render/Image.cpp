@@ -87,14 +87,25 @@ bool Image::WritePng(const std::filesystem::path& file) const {
                           m_width * Channels()) != 0;
 }
 
+bool IsImageExtension(std::string_view extension) {
+    return extension == ".png" || extension == ".jpg";
+}
+
+std::optional<std::string> ReadImageFile(const std::filesystem::path& file, const std::string& path) {
+    auto bytes = Resources::ReadFile(file);
+    if (!bytes) {
+        Log::Error("image " + path + ": cannot read " + file.string());
+    }
+    return bytes;
+}
+
 void RegisterImageLoaders() {
     static std::once_flag once;
     std::call_once(once, [] {
         auto loader = [](const std::filesystem::path& file,
                          const std::string& path) -> std::unique_ptr<Resource> {
-            auto bytes = Resources::ReadFile(file);
+            auto bytes = ReadImageFile(file, path);
             if (!bytes) {
-                Log::Error("image " + path + ": cannot read " + file.string());
                 return nullptr;
             }
             std::string error;

@@ -96,6 +96,11 @@ private:
 };
 
 void RegisterImageLoaders();
+// Whether files ending in `extension` (".png", ".jpg") load as pictures.
+bool IsImageExtension(std::string_view extension);
+// The bytes of the picture file `file` of resource `path`, or nothing, with the image loader's
+// log line, when it cannot be read. The image loader reads through it.
+std::optional<std::string> ReadImageFile(const std::filesystem::path& file, const std::string& path);
 // The picture at a resource path, or nullptr (logged) when there is none or it cannot be decoded.
 const Image* LoadImage(std::string_view path);
 

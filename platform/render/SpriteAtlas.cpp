@@ -144,14 +144,13 @@ std::optional<SpriteAtlas> SpriteAtlas::FromPictureFile(std::string_view json, c
     RegisterImageLoaders();
     const auto file = Resources::FileFor(imagePath);
     const std::string extension = file ? file->extension().string() : std::string();
-    handled = extension == ".png" || extension == ".jpg";
+    handled = IsImageExtension(extension);
     if (!handled) {
         return std::nullopt; // missing, or another kind: LoadImage says which
     }
     // What the image loader checks before it decodes, with its log lines.
-    auto bytes = Resources::ReadFile(*file);
+    auto bytes = ReadImageFile(*file, imagePath);
     if (!bytes) {
-        Log::Error("image " + imagePath + ": cannot read " + file->string());
         return std::nullopt;
     }
     const auto size = Image::PeekSize(*bytes);
