@@ -3,11 +3,13 @@
 #include "platform/assets/Template.h"
 #include "platform/core/Log.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -249,9 +251,26 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
     if (!in) {
         return std::nullopt;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    // A plain file is read straight into a string of its size: copying through a string stream
+    // holds the stream's doubled buffer and the copy at once, which for the font alone is three
+    // times its 4.6 MB at the top of the resident size.
+    std::error_code error;
+    const bool plain = std::filesystem::is_regular_file(file, error);
+    const std::uintmax_t size = plain ? std::filesystem::file_size(file, error) : 0;
+    if (!plain || error) {
+        // Whatever else opens (a pipe, a device): copied through a stream as it comes.
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        return buffer.str();
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    // A file cut short while being read gives what was there.
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 } // namespace Resources

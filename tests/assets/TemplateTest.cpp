@@ -348,4 +348,33 @@ TEST(ResourceLoaders, ALaterLoaderReloadsWhatWasLoadedBefore) {
     dv::Resources::RegisterLoader(".txt", dv::ResourceKind::Text, readText(""));
 }
 
+// A file's bytes come back exactly, whatever they hold; what is no plain file, or is missing,
+// gives nothing to read and no crash.
+TEST(ResourceFiles, ReadFileGivesEveryByteOrNothing) {
+    dvtest::ResourceFolder res;
+    std::string large(3 * 1024 * 1024 + 7, '\0');
+    for (size_t i = 0; i < large.size(); ++i) {
+        large[i] = static_cast<char>((i * 131) >> 3);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"empty.bin", ""},
+        {"one.bin", "x"},
+        {"zeros.bin", std::string("a\0b\0\0c", 6)},
+        {"large.bin", large},
+    };
+    for (const auto& file : files) {
+        res.Write(file.name, file.bytes);
+        const auto read = dv::Resources::ReadFile(res.Path() / file.name);
+        ASSERT_TRUE(read.has_value()) << file.name;
+        EXPECT_EQ(read->size(), file.bytes.size()) << file.name;
+        EXPECT_TRUE(*read == file.bytes) << file.name;
+    }
+    EXPECT_FALSE(dv::Resources::ReadFile(res.Path() / "missing.bin").has_value());
+    const auto folder = dv::Resources::ReadFile(res.Path());
+    EXPECT_TRUE(!folder.has_value() || folder->empty()) << "a folder has no bytes to give";
+}
+
 } // namespace
