@@ -8,7 +8,6 @@
 #include "platform/world/Camera.h"
 #include "platform/world/Collider.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -138,33 +137,7 @@ bool BuildAlphaObjectMgr::MayReach(const dv::Collider& collider, KeptBox& box, c
         box.settingCount = settingCount;
         std::memcpy(box.settings, settings, sizeof settings);
     }
-    if (box.anywhere) {
-        return true;
-    }
-    // The slabs of the grown box along the unlimited ray.
-    float tMin = 0.0f;
-    float tMax = dv::Mathf::kInfinity;
-    for (int i = 0; i < 3; ++i) {
-        const float o = origin[i];
-        const float d = dir[i];
-        if (d == 0.0f) {
-            if (o < box.lo[i] || o > box.hi[i]) {
-                return false;
-            }
-            continue;
-        }
-        float t1 = (box.lo[i] - o) / d;
-        float t2 = (box.hi[i] - o) / d;
-        if (t1 > t2) {
-            std::swap(t1, t2);
-        }
-        tMin = std::max(tMin, t1);
-        tMax = std::min(tMax, t2);
-        if (tMin > tMax) {
-            return false;
-        }
-    }
-    return true;
+    return box.anywhere || dv::RayMayMeetBox(box.lo, box.hi, origin, dir, dv::Mathf::kInfinity);
 }
 
 BuildAlphaObject* BuildAlphaObjectMgr::GetBuildObj(const dv::GameObject* obj) const {

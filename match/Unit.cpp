@@ -13,12 +13,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
+#include "platform/core/SameBits.h"
 #include "platform/core/Time.h"
 #include "platform/world/Camera.h"
 #include "platform/world/NavMesh.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -406,12 +406,6 @@ void Unit::FollowStep(float deltaTime) {
     const dv::Quaternion rotation = transform().Rotation();
     // Members run straight at the leader at exactly its current speed, never faster.
     const float step = (_MoveSpeed + AddMoveSpeed) * deltaTime;
-    const auto sameBits = [](const dv::Quaternion& a, const dv::Quaternion& b) {
-        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-               std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
-               std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
-    };
     for (ChildModelInfo* member : ChildModelNavs) {
         dv::Transform* trn = member->Trn.Get();
         if (trn == nullptr) {
@@ -422,7 +416,7 @@ void Unit::FollowStep(float deltaTime) {
         // While the leader runs straight on, a member already has its rotation (members stand on
         // their own, so their rotation is their local one): writing it again would only throw away
         // the member's kept local matrix.
-        if (trn->Parent() == nullptr && sameBits(trn->LocalRotation(), rotation)) {
+        if (trn->Parent() == nullptr && dv::SameBits(trn->LocalRotation(), rotation)) {
             trn->SetPosition(next);
         } else {
             trn->SetPositionAndRotation(next, rotation);

@@ -4,12 +4,13 @@
 // negative extents are not produced by anything here.
 #pragma once
 
+#include "platform/core/Lanes.h"
 #include "platform/core/Matrix4x4.h"
 #include "platform/core/Vector3.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace dv {
 
@@ -46,8 +47,6 @@ struct Bounds {
     void Encapsulate(const Vector3& p) { *this = FromMinMax(Vector3::Min(Min(), p), Vector3::Max(Max(), p)); }
 
     // The world box around this local box carried through an affine matrix (rotation and scale
-    // grow the box so that it still holds every corner).
-    // The world box around this local box carried through an affine matrix (rotation and scale
     // grow the box so that it still holds every corner): the centre is m.MultiplyPoint3x4(center)
     // and each extent |m(row, 0)| * x + |m(row, 1)| * y + |m(row, 2)| * z.
     Bounds Transformed(const Matrix4x4& m) const;
@@ -60,14 +59,13 @@ struct Bounds {
 // few vector products; the same products and sums in the same order as the plain formula, to
 // the last bit.
 struct BoundsCarrier {
-    using F4 = float __attribute__((vector_size(16)));
-    using U4 = uint32_t __attribute__((vector_size(16)));
+    using F4 = lanes::F4;
     F4 column[4];
 
     explicit BoundsCarrier(const Matrix4x4& m) { std::memcpy(column, m.m, sizeof(column)); }
     // The world box's centre and extents in lanes 0-2 (lane 3 comes from the bottom row).
     void Carry(const Bounds& local, F4& center, F4& extents) const {
-        auto abs = [](F4 v) { return reinterpret_cast<F4>(reinterpret_cast<U4>(v) & 0x7fffffffu); };
+        auto abs = [](F4 v) { return reinterpret_cast<F4>(reinterpret_cast<lanes::I4>(v) & 0x7fffffff); };
         center =
             column[0] * local.center.x + column[1] * local.center.y + column[2] * local.center.z + column[3];
         extents = abs(column[0]) * local.extents.x + abs(column[1]) * local.extents.y +
@@ -95,5 +93,39 @@ struct Ray {
         : origin(origin_), direction(direction_.Normalized()) {}
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
+
+// False only when the ray from `origin` along `dir` surely passes the box from `lo` to `hi`
+// (per axis) without meeting it within `maxDistance`: the slab test, a cheap one in front of an
+// exact test that decides. A NaN on the way turns nothing away.
+inline bool RayMayMeetBox(const float lo[3], const float hi[3], const Vector3& origin, const Vector3& dir,
+                          float maxDistance) {
+    float tMin = 0.0f;
+    float tMax = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        const float o = origin[i];
+        const float d = dir[i];
+        if (d == 0.0f) {
+            if (o < lo[i] || o > hi[i]) {
+                return false;
+            }
+            continue;
+        }
+        float t1 = (lo[i] - o) / d;
+        float t2 = (hi[i] - o) / d;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+        }
+        if (t1 > tMin) {
+            tMin = t1;
+        }
+        if (t2 < tMax) {
+            tMax = t2;
+        }
+        if (tMin > tMax) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace dv

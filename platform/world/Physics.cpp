@@ -1,6 +1,7 @@
 #include "platform/world/Physics.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/SameBits.h"
 #include "platform/core/StopWatch.h"
 #include "platform/world/Collider.h"
 #include "platform/world/Prefetch.h"
@@ -8,7 +9,6 @@
 #include "platform/world/WorldSystems.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -63,40 +63,17 @@ constexpr size_t kPairGrain = 128;
 constexpr size_t kRayGrain = 256;
 constexpr size_t kGatherGrain = 256;
 
-// False only when the ray surely misses the box: a cheap test in front of the exact one, which
-// decides. The box is widened by a margin far above the rounding of the shapes' own tests, so a
-// ray that grazes a shape is never turned away here; NaNs reject nothing.
+// False only when the ray surely misses the box, which is widened by a margin far above the
+// rounding of the shapes' own tests, so a ray that grazes a shape is never turned away here.
 bool RayMayHitBox(const Bounds& box, const Vector3& origin, const Vector3& dir, float maxDistance) {
-    float tMin = 0.0f;
-    float tMax = maxDistance;
+    float lo[3];
+    float hi[3];
     for (int i = 0; i < 3; ++i) {
         const float margin = 1e-3f * (1.0f + std::fabs(box.center[i]) + box.extents[i]);
-        const float lo = box.center[i] - box.extents[i] - margin;
-        const float hi = box.center[i] + box.extents[i] + margin;
-        const float o = origin[i];
-        const float d = dir[i];
-        if (d == 0.0f) {
-            if (o < lo || o > hi) {
-                return false;
-            }
-            continue;
-        }
-        float t1 = (lo - o) / d;
-        float t2 = (hi - o) / d;
-        if (t1 > t2) {
-            std::swap(t1, t2);
-        }
-        if (t1 > tMin) {
-            tMin = t1;
-        }
-        if (t2 < tMax) {
-            tMax = t2;
-        }
-        if (tMin > tMax) {
-            return false;
-        }
+        lo[i] = box.center[i] - box.extents[i] - margin;
+        hi[i] = box.center[i] + box.extents[i] + margin;
     }
-    return true;
+    return RayMayMeetBox(lo, hi, origin, dir, maxDistance);
 }
 
 float WidthOf(const Bounds& b) {
@@ -166,20 +143,10 @@ bool PhysicsWorld::StillIn(const Collider* c, uint32_t serial) const {
 }
 
 namespace {
-// Bit for bit: a value changed from 0 to -0 makes a new shape, which is harmless. Word by word
-// where a library memcmp call would cost more than the comparison.
-uint32_t Bits(float v) {
-    return std::bit_cast<uint32_t>(v);
-}
+// The settings bit for bit (see SameBits.h): a value changed from 0 to -0 makes a new shape,
+// which is harmless. Eight floats: four 64-bit words, inline.
 template <size_t N> bool SameBits(const float (&a)[N], const float (&b)[N]) {
-    return std::memcmp(a, b, sizeof(a)) == 0; // eight floats: four 64-bit words, inline
-}
-bool SameBits(const Vector3& a, const Vector3& b) {
-    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z))) == 0;
-}
-bool SameBits(const Quaternion& a, const Quaternion& b) {
-    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z)) |
-            (Bits(a.w) ^ Bits(b.w))) == 0;
+    return std::memcmp(a, b, sizeof(a)) == 0;
 }
 } // namespace
 

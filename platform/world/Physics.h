@@ -21,14 +21,16 @@
 //
 // Pairs are found in three ways. Moving colliders no wider than a typical one (nearly all of
 // them) are swept: their boxes are kept sorted along x from step to step, and each is compared
-// with those that begin before it ends. Static ones and moving ones wider than that go into a
-// uniform grid (UniformGrid.h) rebuilt each step, with cells that follow their sizes; the rare
-// collider too big even for that is tested against every other. The sweep and the grid know each
-// collider's layer and the layers it touches, so two colliders whose layers do not touch (members
-// of one crowd) are never even paired; only layers that touch are given to the exact shape test,
-// and each collider is posed once per step (PosedShape): its shape is kept while nothing it is
-// made from changes, and one that only moved is placed anew from the kept parts, which gives the
-// same floats. Colliders whose layer touches no layer are skipped entirely (layer 0 by default).
+// with those that begin before it ends (a step with more than kMostSwept of them, a dense crowd,
+// enters them in a uniform grid of cells about as wide as they are instead). Static ones and
+// moving ones wider than that go into a uniform grid (UniformGrid.h) rebuilt each step, with
+// cells that follow their sizes; the rare collider too big even for that is tested against every
+// other. The sweep and the grids know each collider's layer and the layers it touches, so two
+// colliders whose layers do not touch (members of one crowd) are never even paired; only layers
+// that touch are given to the exact shape test, and each collider is posed once per step
+// (PosedShape): its shape is kept while nothing it is made from changes, and one that only moved
+// is placed anew from the kept parts, which gives the same floats. Colliders whose layer touches
+// no layer are skipped entirely (layer 0 by default).
 #pragma once
 
 #include "platform/core/Mathf.h"
@@ -220,7 +222,7 @@ private:
     mutable std::vector<std::vector<RaycastHit>> m_rayChunks;
     std::vector<Contact> m_contacts; // sorted by key
     std::vector<Event> m_events;
-    float m_cellSize = 0.0f;       // no entry in m_sweep is wider
+    float m_cellSize = 0.0f;       // no small moving entry is wider; the cells of m_fine
     float m_coarseCellSize = 0.0f; // of m_coarse
     size_t m_candidates = 0;
     bool m_delivering = false;

@@ -7,13 +7,13 @@ namespace dv {
 
 namespace {
 
+// Builds that skip the insertion after one where it ran out of moves.
+constexpr int kInsertionRest = 15;
+
 // Fills [begin, end) with `value` eight at a time, in two vector stores, and may write up to
 // seven more past `end`: every run of cell starts is followed by the next run, which writes those
 // again, and the last by kFillSlack spare entries.
 constexpr size_t kFillSlack = 7;
-
-// Builds that skip the insertion after one where it ran out of moves.
-constexpr int kInsertionRest = 15;
 void FillRun(uint32_t* begin, const uint32_t* end, uint32_t value) {
     using U4 = uint32_t __attribute__((vector_size(16)));
     const U4 four = {value, value, value, value};

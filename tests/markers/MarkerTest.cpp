@@ -239,9 +239,8 @@ TEST_F(MarkerTest, PinningKeepsMarkersInsideTheirBandAndTurnsTheArrowOnlyWhenPin
         dv::GameObject* arrow = dv::GameObject::Create("arrow");
         arrow->transform().SetParent(&marker->transform(), false);
         arrow->transform().SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
-        marker->transform().SetLocalPosition(c.projected);
-        markers::PinToEdges(marker->transform(), &arrow->transform(), target, user, markers::ScreenWScale(),
-                            markers::ScreenHScale());
+        markers::PlacePinned(marker->transform(), c.projected, &arrow->transform(), target, user,
+                             markers::ScreenWScale(), markers::ScreenHScale());
         const Vector3 p = marker->transform().LocalPosition();
         EXPECT_NEAR(p.x, c.pinned.x, 0.01f);
         EXPECT_NEAR(p.y, c.pinned.y, 0.01f);

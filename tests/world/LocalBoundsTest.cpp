@@ -22,7 +22,7 @@
 namespace {
 
 using worldtest::LogOf;
-using worldtest::NoticeLog;
+using worldtest::MakeModel;
 using worldtest::Notices;
 
 // The world box as the plain formula gives it, term by term.
@@ -112,13 +112,6 @@ TEST(LocalBounds, ReadsAsTheBoxLastWritten) {
 // alone or with something that moves the model's place in the step's storage about; the next
 // step must answer as a fresh test of every box.
 TEST(LocalBounds, EveryWriteOfASettledBoxIsSeenAtTheNextStep) {
-    auto makeModel = [](const std::string& name, dv::Vector3 position) {
-        auto* go = dv::GameObject::Create(name);
-        go->transform().SetPosition(position);
-        go->AddComponent<dv::SkinnedMeshRenderer>()->localBounds = dv::Bounds({0, 1, 0}, {1, 2, 1});
-        go->AddComponent<NoticeLog>();
-        return go;
-    };
     struct Scene {
         dv::GameObject* model;  // at (0, 0, 10), in view unless the case starts it behind
         dv::GameObject* other;  // another model in view, made before it
@@ -246,13 +239,13 @@ TEST(LocalBounds, EveryWriteOfASettledBoxIsSeenAtTheNextStep) {
         auto* camera = camGo->AddComponent<dv::Camera>();
         camera->farClipPlane = 100.0f;
         Scene s{};
-        s.other = makeModel("Other", {-2, 0, 10});
-        s.model = makeModel("Model", {0, 0, c.startsInView ? 10.0f : -20.0f});
+        s.other = MakeModel("Other", {-2, 0, 10});
+        s.model = MakeModel("Model", {0, 0, c.startsInView ? 10.0f : -20.0f});
         s.model->AddComponent<dv::VisibilityProbe>()->localBounds = dv::Bounds({0, 0, -60}, {1, 1, 1});
-        s.behind = makeModel("Behind", {0, 0, -40});
+        s.behind = MakeModel("Behind", {0, 0, -40});
         for (int i = 0; i < 150; ++i) {
             s.fillers.push_back(
-                makeModel("Filler" + std::to_string(i), {static_cast<float>(i % 30 * 5 - 75), 0, 40}));
+                MakeModel("Filler" + std::to_string(i), {static_cast<float>(i % 30 * 5 - 75), 0, 40}));
         }
         world.Step(60);
         ASSERT_EQ(s.model->GetComponent<dv::Renderer>()->isVisible(), c.startsInView);

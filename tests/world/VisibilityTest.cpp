@@ -15,6 +15,7 @@
 namespace {
 
 using worldtest::LogOf;
+using worldtest::MakeModel;
 using worldtest::NoticeLog;
 using worldtest::Notices;
 
@@ -26,14 +27,6 @@ protected:
         camera = camGo->AddComponent<dv::Camera>();
         camera->farClipPlane = 100.0f;
         model = MakeModel("Model", {0, 0, 10});
-    }
-
-    static dv::GameObject* MakeModel(const char* name, dv::Vector3 position) {
-        auto* go = dv::GameObject::Create(name);
-        go->transform().SetPosition(position);
-        go->AddComponent<dv::SkinnedMeshRenderer>()->localBounds = dv::Bounds({0, 1, 0}, {1, 2, 1});
-        go->AddComponent<NoticeLog>();
-        return go;
     }
 
     dvtest::TestWorld world;
@@ -223,7 +216,7 @@ TEST_F(VisibilityTest, KeptAndGatheredBoxesAnswerAsAFreshTest) {
         for (int i = from; i < to; ++i) {
             const float x = static_cast<float>(i % 31 - 15) * 9.0f;
             const float z = static_cast<float>(i / 31 % 31 - 15) * 9.0f;
-            dv::GameObject* go = MakeModel(("B" + std::to_string(i)).c_str(), {x, 0, z});
+            dv::GameObject* go = MakeModel("B" + std::to_string(i), {x, 0, z});
             if (i % 9 == 0) {
                 go->transform().SetParent(&holder->transform(), true);
             }
@@ -329,13 +322,6 @@ TEST_F(VisibilityTest, KeptAndGatheredBoxesAnswerAsAFreshTest) {
 // models before and after it (whose removal moves the watched objects' places around), every
 // box settled; after the change every box must answer as a fresh test, the model included.
 TEST(VisibilityNotices, EveryChangeToASettledModelIsSeenAtTheNextStep) {
-    auto makeModel = [](const char* name, dv::Vector3 position) {
-        auto* go = dv::GameObject::Create(name);
-        go->transform().SetPosition(position);
-        go->AddComponent<dv::SkinnedMeshRenderer>()->localBounds = dv::Bounds({0, 1, 0}, {1, 2, 1});
-        go->AddComponent<NoticeLog>();
-        return go;
-    };
     struct Scene {
         dv::GameObject* holder;
         dv::GameObject* parent;
@@ -389,7 +375,7 @@ TEST(VisibilityNotices, EveryChangeToASettledModelIsSeenAtTheNextStep) {
          [&](Scene& s, dvtest::TestWorld&) {
              dv::DestroyImmediate(s.first);
              s.first = nullptr;
-             makeModel("New", {3, 0, 10});
+             MakeModel("New", {3, 0, 10});
              s.last->transform().SetPosition({0, 0, -40});
          },
          true},
@@ -414,16 +400,16 @@ TEST(VisibilityNotices, EveryChangeToASettledModelIsSeenAtTheNextStep) {
         auto* camGo = dv::GameObject::Create("Camera");
         camGo->AddComponent<dv::Camera>()->farClipPlane = 100.0f;
         Scene s{};
-        s.first = makeModel("First", {-2, 0, 10});
+        s.first = MakeModel("First", {-2, 0, 10});
         for (int i = 0; i < 20; ++i) {
-            makeModel(("Filler" + std::to_string(i)).c_str(), {static_cast<float>(i * 5 - 50), 0, 30});
+            MakeModel("Filler" + std::to_string(i), {static_cast<float>(i * 5 - 50), 0, 30});
         }
         s.holder = dv::GameObject::Create("Holder");
         s.parent = dv::GameObject::Create("Parent");
         s.parent->transform().SetParent(&s.holder->transform(), false);
-        s.model = makeModel("Model", {0, 0, 10});
+        s.model = MakeModel("Model", {0, 0, 10});
         s.model->transform().SetParent(&s.parent->transform(), true);
-        s.last = makeModel("Last", {2, 0, 10});
+        s.last = MakeModel("Last", {2, 0, 10});
         fresh.Step(60);
         ASSERT_TRUE(s.model->GetComponent<dv::Renderer>()->isVisible());
         LogOf(s.model).Take();

@@ -1,9 +1,10 @@
-// Small helpers shared by the world tests: objects with one collider, and a component that
-// writes down the notices it hears.
+// Small helpers shared by the world tests: objects with one collider or one box to be seen, and a
+// component that writes down the notices it hears.
 #pragma once
 
 #include "platform/core/GameObject.h"
 #include "platform/world/Collider.h"
+#include "platform/world/Renderer.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +45,16 @@ inline dv::GameObject* MakeSphere(const std::string& name, dv::Vector3 position,
     auto* c = go->AddComponent<dv::SphereCollider>();
     c->radius = radius;
     c->isTrigger = trigger;
+    go->AddComponent<NoticeLog>();
+    return go;
+}
+
+// A model standing at `position`, seen through a skinned renderer's box two units tall on its
+// feet, that writes down its notices.
+inline dv::GameObject* MakeModel(const std::string& name, dv::Vector3 position) {
+    auto* go = dv::GameObject::Create(name);
+    go->transform().SetPosition(position);
+    go->AddComponent<dv::SkinnedMeshRenderer>()->localBounds = dv::Bounds({0, 1, 0}, {1, 2, 1});
     go->AddComponent<NoticeLog>();
     return go;
 }

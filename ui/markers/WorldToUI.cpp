@@ -4,14 +4,13 @@
 #include "match/Unit.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
+#include "platform/core/SameBits.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/UIWidget.h"
 #include "platform/world/Camera.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace markers {
 
@@ -96,25 +95,6 @@ float ArrowAngle(const dv::Vector3& anchor, const dv::Vector3& userPos) {
     return std::atan2(v.z, v.x) * kRadToDeg;
 }
 
-namespace {
-bool SameBits(const dv::Vector3& a, const dv::Vector3& b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
-}
-bool SameBits(const dv::Quaternion& a, const dv::Quaternion& b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
-           std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
-}
-} // namespace
-
-void PinToEdges(dv::Transform& marker, dv::Transform* arrow, const dv::Vector3& anchor,
-                const dv::Vector3& userPos, float screenWScale, float screenHScale) {
-    PlacePinned(marker, marker.LocalPosition(), arrow, anchor, userPos, screenWScale, screenHScale);
-}
-
 void PlacePinned(dv::Transform& marker, const dv::Vector3& position, dv::Transform* arrow,
                  const dv::Vector3& anchor, const dv::Vector3& userPos, float screenWScale,
                  float screenHScale) {
@@ -141,14 +121,14 @@ void PlacePinned(dv::Transform& marker, const dv::Vector3& position, dv::Transfo
     }
     // One write each, and none where the value is already there: a write throws away the world
     // matrices of the marker and everything drawn under it.
-    if (!SameBits(marker.LocalPosition(), pos)) {
+    if (!dv::SameBits(marker.LocalPosition(), pos)) {
         marker.SetLocalPosition(pos);
     }
     if (arrow != nullptr) {
         static const dv::Quaternion rest = dv::Quaternion::Euler(0.0f, 0.0f, kArrowRestAngle);
         const dv::Quaternion turn =
             pinned ? dv::Quaternion::Euler(0.0f, 0.0f, ArrowAngle(anchor, userPos)) : rest;
-        if (!SameBits(arrow->LocalRotation(), turn)) {
+        if (!dv::SameBits(arrow->LocalRotation(), turn)) {
             arrow->SetLocalRotation(turn);
         }
     }

@@ -65,12 +65,10 @@ dv::Vector3 PulledInUIPosition(const dv::Vector3& uiCentre, const dv::Vector3& u
                                const dv::Vector3& anchor, float distance, const dv::Vector3& offset,
                                float screenHScale);
 
-// Sets the arrow to its rest angle, then pins `marker` to the screen edges; when it is pinned
-// either way, `arrow` turns towards `anchor` (its true position, not the pulled-in point) as
-// seen from `userPos`. `arrow` may be null.
-void PinToEdges(dv::Transform& marker, dv::Transform* arrow, const dv::Vector3& anchor,
-                const dv::Vector3& userPos, float screenWScale, float screenHScale);
-// The same for a marker about to be put at `position`: `position`, pinned, is written once.
+// Puts `marker` at `position` pinned to the screen edges, and `arrow` at its rest angle or, when
+// the marker is pinned either way, turned towards `anchor` (its true position, not the pulled-in
+// point) as seen from `userPos`. Each is written once, and not at all when it already holds the
+// value. `arrow` may be null.
 void PlacePinned(dv::Transform& marker, const dv::Vector3& position, dv::Transform* arrow,
                  const dv::Vector3& anchor, const dv::Vector3& userPos, float screenWScale,
                  float screenHScale);
